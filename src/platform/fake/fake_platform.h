@@ -1,0 +1,118 @@
+#pragma once
+
+// Scripted stand-ins for the platform interfaces, for fast tests of the logic.
+
+#include "platform/clock.h"
+#include "platform/event_loop.h"
+#include "platform/global_input_source.h"
+#include "platform/keyboard_layout.h"
+#include "platform/pointer_confiner.h"
+#include "platform/screen_grabber.h"
+#include "platform/sound_player.h"
+#include "platform/user_dialogs.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gestalo::platform::fake {
+
+class ManualClock final : public Clock {
+public:
+    uint32_t tickCountMs() override { return nowMs; }
+    uint32_t nowMs = 0;
+};
+
+// Timers that fire only when the test advances the loop's time.
+class ManualEventLoop final : public EventLoop {
+public:
+    explicit ManualEventLoop(ManualClock& clock)
+        : m_clock(clock)
+    {
+    }
+    ~ManualEventLoop() override;
+
+    std::unique_ptr<Timer> createTimer() override;
+    std::unique_ptr<FdWatch> watchReadable(int fd, std::function<void()> onReadable) override;
+
+    // Moves the clock forward by ms, firing due timers in time order.
+    void advance(uint32_t ms);
+    int activeTimerCount() const;
+
+    struct TimerState;
+
+private:
+    ManualClock& m_clock;
+    uint64_t m_nowMs = 0; // unwrapped time of the loop
+    std::vector<TimerState*> m_timers;
+    friend class ManualTimer;
+};
+
+class FakeInputSource final : public GlobalInputSource {
+public:
+    bool start(Handler handler) override;
+    void stop() override;
+    bool isActive() const override { return m_active; }
+    std::string lastError() const override { return m_error; }
+
+    // Delivers a record as the platform would; ignored while stopped.
+    void deliver(const HookRecord& record);
+
+    bool failToStart = false;
+    int startCount = 0;
+
+private:
+    Handler m_handler;
+    bool m_active = false;
+    std::string m_error;
+};
+
+// A US layout: letters, digits, space; Shift gives upper case.
+class FakeKeyboardLayout final : public KeyboardLayout {
+public:
+    std::string textForKey(uint16_t key, uint32_t modifiers, uint32_t group) override;
+};
+
+// Frames filled with one colour; records each rectangle asked for.
+class FakeScreenGrabber final : public ScreenGrabber {
+public:
+    Frame grab(int x1, int y1, int x2, int y2) override;
+    Point pointerPosition() override { return pointer; }
+    Size screenSize() override { return screen; }
+
+    Point pointer;
+    Size screen{1920, 1080};
+    uint32_t fillBgrx = 0x00336699;
+    struct Rect {
+        int x1, y1, x2, y2;
+    };
+    std::vector<Rect> grabs;
+};
+
+class FakePointerConfiner final : public PointerConfiner {
+public:
+    void confine(int left, int top, int right, int bottom) override;
+    void release() override { m_confined = false; }
+    bool isConfined() const override { return m_confined; }
+    void pointerMoved(int x, int y) override {}
+
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+private:
+    bool m_confined = false;
+};
+
+class FakeSoundPlayer final : public SoundPlayer {
+public:
+    void playWave(const std::vector<uint8_t>& wave) override { played.push_back(wave); }
+    std::vector<std::vector<uint8_t>> played;
+};
+
+class FakeUserDialogs final : public UserDialogs {
+public:
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    std::vector<std::string> messages;
+};
+
+} // namespace gestalo::platform::fake

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace gestalo::platform {
+
+struct Point {
+    int x = 0;
+    int y = 0;
+};
+
+struct Size {
+    int width = 0;
+    int height = 0;
+};
+
+// A grabbed picture, 4 bytes a pixel in B, G, R, X order, rows top to bottom.
+// The pixels are shared and immutable; their owner may be a buffer that goes
+// back to a pool when the last copy of the frame is released (on any thread).
+struct Frame {
+    int width = 0;
+    int height = 0;
+    int strideBytes = 0;
+    std::shared_ptr<const uint8_t> pixels;
+
+    bool empty() const { return width <= 0 || height <= 0 || !pixels; }
+    const uint8_t* row(int y) const { return pixels.get() + static_cast<size_t>(y) * strideBytes; }
+
+    // A frame on its own heap buffer, all pixels zero; fill it through data.
+    static Frame allocate(int width, int height, uint8_t** data);
+};
+
+class ScreenGrabber {
+public:
+    virtual ~ScreenGrabber() = default;
+
+    // Copies the desktop rectangle (x1, y1)-(x2, y2) into a frame of
+    // (x2 - x1) x (y2 - y1) pixels. Parts outside the screen are black; a
+    // rectangle of zero or negative width or height gives an empty frame.
+    virtual Frame grab(int x1, int y1, int x2, int y2) = 0;
+    virtual Point pointerPosition() = 0;
+    virtual Size screenSize() = 0;
+};
+
+} // namespace gestalo::platform

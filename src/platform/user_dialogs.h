@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace gestalo::platform {
+
+// Modal messages to the operator.
+class UserDialogs {
+public:
+    virtual ~UserDialogs() = default;
+    // A message box with one OK button; returns when it is closed.
+    virtual void showMessage(const std::string& text) = 0;
+};
+
+} // namespace gestalo::platform

@@ -1,0 +1,48 @@
+# Shared helpers of the end-to-end tests; sourced, not run.
+# Needs DISPLAY (the test X server), GESTALO_BIN (the program) and xdotool.
+
+set -euo pipefail
+
+E2E_TMP=$(mktemp -d)
+APP_PID=""
+
+e2e_cleanup() {
+  if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
+    kill "$APP_PID" 2>/dev/null || true
+    wait "$APP_PID" 2>/dev/null || true
+  fi
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ]; then
+    local shot="${TMPDIR:-/tmp}/gestalo-e2e-failure-$$.png"
+    import -window root "$shot" 2>/dev/null && echo "screenshot: $shot" >&2
+  fi
+  exit 1
+}
+
+# Starts the program with the given arguments; output goes to $E2E_TMP/app.log.
+start_app() {
+  "$GESTALO_BIN" "$@" >"$E2E_TMP/app.log" 2>&1 &
+  APP_PID=$!
+}
+
+# Prints the id of the first visible window whose title matches $1, waiting up to $2 s.
+wait_window() {
+  local pattern=$1 timeout=${2:-20} id=""
+  for _ in $(seq $((timeout * 10))); do
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$APP_PID" 2>/dev/null || fail "program exited: $(cat "$E2E_TMP/app.log")"
+    sleep 0.1
+  done
+  fail "no window titled '$pattern' after ${timeout}s"
+}
+
+# Prints "r,g,b" of the screen pixel at x y.
+pixel_at() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
+}
