@@ -1,0 +1,98 @@
+#pragma once
+
+// One capture: what a capture window shows and edits. The recorders append
+// to it, storage fills and reads it, and the window follows its changes
+// through CaptureListener.
+
+#include "core/editor/tree_node.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gestalo::core {
+
+// All calls happen on the thread that changes the capture (the main thread).
+class CaptureListener {
+public:
+    virtual ~CaptureListener() = default;
+
+    // Sent before and after one top-level event node is appended.
+    virtual void eventNodeAboutToBeAdded(int /*row*/) { }
+    virtual void eventNodeAdded(TreeNode& /*node*/) { }
+    // The node's text, icon or children changed in place.
+    virtual void eventNodeChanged(TreeNode& /*node*/) { }
+    // The whole event tree may have changed: rebuild any view of it.
+    virtual void eventTreeReset() { }
+
+    virtual void activityLineAdded(const std::string& /*line*/) { }
+    virtual void activityReset() { }
+    virtual void simulationLineAdded(const std::string& /*line*/) { }
+    virtual void simulationReset() { }
+
+    virtual void labelsChanged() { }
+};
+
+class Capture {
+public:
+    Capture();
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+    // The listener must outlive the capture or remove itself first.
+    void addListener(CaptureListener& listener);
+    void removeListener(CaptureListener& listener);
+
+    // Invisible root of the event tree; its children are the event nodes.
+    // Direct edits must be followed by notifyEventNodeChanged or notifyEventTreeReset.
+    TreeNode& eventTree() { return m_eventTree; }
+    const TreeNode& eventTree() const { return m_eventTree; }
+    TreeNode& appendEventNode(std::unique_ptr<TreeNode> node);
+    void clearEventTree();
+    void notifyEventNodeChanged(TreeNode& node);
+    void notifyEventTreeReset();
+
+    // Activity lines, shown as "User Input description".
+    const std::vector<std::string>& MemoActivity() const { return m_memoActivity; }
+    void appendActivityLine(std::string line);
+    void setActivityLines(std::vector<std::string> lines);
+    void clearActivity() { setActivityLines({}); }
+
+    // The simulation document, one XML element per line.
+    const std::vector<std::string>& Memo1() const { return m_memo1; }
+    void appendSimulationLine(std::string line);
+    void setSimulationLines(std::vector<std::string> lines);
+    void clearSimulation() { setSimulationLines({}); }
+    // Appends "</simulation>" unless it is already the last line; true when appended.
+    bool appendClosingLineIfMissing();
+
+    // Metadata captions; whoever changes them calls notifyLabelsChanged.
+    std::string LabelID;
+    std::string LabelName;
+    std::string LabelFilepath;
+    std::string LabelDescription;
+    std::string LabelDateTime;
+    std::string LabelLength;
+    std::string LabelCaptureArea;
+    std::string LabelResolution;
+    void notifyLabelsChanged();
+
+    // The processed simulation document, never shown.
+    std::vector<std::string> MemoHidden;
+
+    // Invisible root of the task-model tree.
+    TreeNode& taskTree() { return m_taskTree; }
+    const TreeNode& taskTree() const { return m_taskTree; }
+
+private:
+    template <class F> void notify(F&& f);
+
+    TreeNode m_eventTree { "", 0 };
+    TreeNode m_taskTree { "", 0 };
+    std::vector<std::string> m_memoActivity;
+    std::vector<std::string> m_memo1;
+    std::vector<CaptureListener*> m_listeners;
+};
+
+} // namespace gestalo::core
