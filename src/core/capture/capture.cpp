@@ -90,4 +90,10 @@ void Capture::notifyLabelsChanged()
     notify([](CaptureListener& l) { l.labelsChanged(); });
 }
 
+void Capture::setPreview(platform::Frame frame)
+{
+    m_preview = std::move(frame);
+    notify([](CaptureListener& l) { l.previewChanged(); });
+}
+
 } // namespace gestalo::core

@@ -5,6 +5,7 @@
 // through CaptureListener.
 
 #include "core/editor/tree_node.h"
+#include "platform/screen_grabber.h"
 
 #include <memory>
 #include <string>
@@ -31,6 +32,7 @@ public:
     virtual void simulationReset() { }
 
     virtual void labelsChanged() { }
+    virtual void previewChanged() { }
 };
 
 class Capture {
@@ -78,6 +80,11 @@ public:
     std::string LabelResolution;
     void notifyLabelsChanged();
 
+    // The picture of the capture area when the recording stopped (Image1 and
+    // ImageThumbnail of the window; the project's preview bitmap).
+    const platform::Frame& preview() const { return m_preview; }
+    void setPreview(platform::Frame frame);
+
     // The processed simulation document, never shown.
     std::vector<std::string> MemoHidden;
 
@@ -93,6 +100,7 @@ private:
     std::vector<std::string> m_memoActivity;
     std::vector<std::string> m_memo1;
     std::vector<CaptureListener*> m_listeners;
+    platform::Frame m_preview;
 };
 
 } // namespace gestalo::core

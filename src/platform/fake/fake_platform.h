@@ -95,9 +95,10 @@ public:
     void confine(int left, int top, int right, int bottom) override;
     void release() override { m_confined = false; }
     bool isConfined() const override { return m_confined; }
-    void pointerMoved(int x, int y) override {}
+    void pointerMoved(int x, int y) override { moves.push_back({x, y}); }
 
     int left = 0, top = 0, right = 0, bottom = 0;
+    std::vector<Point> moves;
 
 private:
     bool m_confined = false;

@@ -1,0 +1,34 @@
+#include "xtest_injector.h"
+
+#include "platform/x11/x11_display.h"
+
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+class XlibInjector final : public XTestInjector {
+public:
+    explicit XlibInjector(gestalo::platform::x11::DisplayPtr display)
+        : m_display(std::move(display))
+    {
+    }
+    void movePointer(int x, int y) override
+    {
+        XTestFakeMotionEvent(m_display.get(), -1, x, y, CurrentTime);
+        XFlush(m_display.get());
+    }
+
+private:
+    gestalo::platform::x11::DisplayPtr m_display;
+};
+
+} // namespace
+
+std::unique_ptr<XTestInjector> XTestInjector::open()
+{
+    auto display = gestalo::platform::x11::openDisplay();
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!display || !XTestQueryExtension(display.get(), &event, &error, &major, &minor))
+        return nullptr;
+    return std::make_unique<XlibInjector>(std::move(display));
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+
+// Injects pointer motion through XTest on a connection of its own, as a
+// second program would.
+class XTestInjector {
+public:
+    static std::unique_ptr<XTestInjector> open();
+    virtual ~XTestInjector() = default;
+    // Moves the pointer and flushes the request to the server.
+    virtual void movePointer(int x, int y) = 0;
+};

@@ -1,0 +1,110 @@
+#pragma once
+
+// The global recorder: turns every mouse and keyboard message of the desktop
+// into numbered events of the active capture, with screenshots and report-log
+// lines, and serves F10 (extra screenshot, hold to pause) and the stop keys.
+// Runs entirely on the main thread: input records, timers and commands.
+
+#include "core/capture/recorder_host.h"
+#include "core/capture/report_log.h"
+#include "platform/hook_record.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace gestalo::platform {
+class Clock;
+class EventLoop;
+class GlobalInputSource;
+class KeyboardLayout;
+class PointerConfiner;
+class ScreenGrabber;
+class SoundPlayer;
+class Timer;
+class UserDialogs;
+} // namespace gestalo::platform
+
+namespace gestalo::core {
+
+class BitmapList;
+class Capture;
+struct ProgramState;
+
+struct RecorderPlatform {
+    platform::GlobalInputSource& input;
+    platform::KeyboardLayout& keyboard;
+    platform::ScreenGrabber& grabber;
+    platform::PointerConfiner& confiner;
+    platform::SoundPlayer& sound;
+    platform::UserDialogs& dialogs;
+    platform::Clock& clock;
+    platform::EventLoop& loop;
+};
+
+// How a recording was stopped; decides the order of the window steps and
+// how the duration is measured.
+enum class StopTrigger {
+    StopKey,   // Esc, or Ctrl+Space
+    StopChord, // Ctrl+Shift+left click
+    Tray,      // the tray icon or its "Stop Global Hook (System)" item
+};
+
+class JournalRecorder {
+public:
+    JournalRecorder(ProgramState& state, ReportLog& reportLog, BitmapList& bitmapList, RecorderPlatform platform,
+                    RecorderHost& host, TrayIcon& tray);
+    ~JournalRecorder();
+    JournalRecorder(const JournalRecorder&) = delete;
+    JournalRecorder& operator=(const JournalRecorder&) = delete;
+
+    // Wall-clock source of the report log's dates; tests fix it.
+    void setWallClock(std::function<LocalDateTime()> wallClock) { m_wallClock = std::move(wallClock); }
+
+    void StartTimer();
+    void StopTimer();
+    // One input record of the desktop.
+    void JournalProc(const platform::HookRecord& record);
+    void TimerDelayTimer();
+    void TimerSystemTrayTimer();
+    // Tray stop: the tray menu item and a click on the tray icon.
+    void StopGlobalHook1Click();
+    // The input source lost its system-wide hook; take it again while recording.
+    void journalCancelled();
+
+    // Keyboard state of the record being handled.
+    bool isShiftDown() const;
+    bool isCtrlDown() const;
+    // Code (0..255) of the first character the key types, 0 when none.
+    int GetASCIIFromParamL(uint32_t paramL);
+    std::string GetCharFromVirtualKey(uint16_t key);
+
+    platform::Timer& timerDelay() { return *m_timerDelay; }
+    platform::Timer& timerSave() { return *m_timerSave; }
+    platform::Timer& timerSystemTray() { return *m_timerSystemTray; }
+
+private:
+    struct EventTexts;
+
+    void stopSequence(int64_t duration, StopTrigger trigger);
+    void commitEvent(const platform::HookRecord& record, const EventTexts& texts, int64_t mTime);
+    void commitOutOfArea(const platform::HookRecord& record, const EventTexts& texts, int64_t mTime);
+    bool insideRecordArea(const platform::HookRecord& record) const;
+    int64_t eventTime();
+    void takeSnapShoot(const std::string& eventId, int iconNum, int beforeAfter);
+
+    ProgramState& m_state;
+    ReportLog& m_reportLog;
+    BitmapList& m_bitmapList;
+    RecorderPlatform m_platform;
+    RecorderHost& m_host;
+    TrayIcon& m_tray;
+    std::function<LocalDateTime()> m_wallClock;
+    std::unique_ptr<platform::Timer> m_timerDelay;
+    std::unique_ptr<platform::Timer> m_timerSystemTray;
+    std::unique_ptr<platform::Timer> m_timerSave;
+    platform::HookRecord m_current;
+};
+
+} // namespace gestalo::core
