@@ -2,6 +2,8 @@
 
 #include "core/capture/snap_image.h"
 
+#include <sched.h>
+
 namespace gestalo::core {
 
 SnapEncoder::~SnapEncoder()
@@ -61,6 +63,11 @@ uint64_t SnapEncoder::encodedCount() const
 
 void SnapEncoder::run()
 {
+    // Without this, waking the worker from the input path lets it take the
+    // caller's CPU for a whole encode when the cores are busy.
+    sched_param batch {};
+    sched_setscheduler(0, SCHED_BATCH, &batch);
+
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || (!m_paused && !m_queue.empty()); });
