@@ -1,0 +1,140 @@
+// Cost of recording under a real X server: 1000 recorded left clicks over a
+// 1920x1080 capture area with the start-up settings (a screenshot at each
+// click and two delayed ones), then the memory the snapshots hold once the
+// encoder has caught up.
+//   event_ms_median, event_ms_p99, snapshots, jpeg_mb, rss_growth_mb
+
+#include "core/capture/capture.h"
+#include "core/capture/journal_recorder.h"
+#include "core/capture/snapshot_list.h"
+#include "core/shell/program_state.h"
+#include "platform/clock.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/x11/x11_keyboard_layout.h"
+#include "platform/x11/x11_screen_grabber.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace gestalo;
+
+double rssMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5))];
+}
+
+class NoTray final : public core::TrayIcon {
+public:
+    void setImageList(core::TrayImageList) override {}
+    void setVisible(bool) override {}
+    bool isVisible() const override { return false; }
+    bool acceptsBalloons() const override { return false; }
+    void showBalloon(const std::string&, const std::string&, int) override {}
+};
+
+class BenchHost final : public core::RecorderHost {
+public:
+    core::Capture* activeCapture() override { return &capture; }
+    void showMainWindowMaximized() override {}
+    void bringMainWindowToFront() override {}
+    void closeCaptureAreaForm() override {}
+    void setStatusPanelText(const std::string&) override {}
+    void startProjectSave() override {}
+    core::Capture capture;
+};
+
+void pump(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, ms - static_cast<int>(timer.elapsed()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "recorder_bench needs an X server: DISPLAY=:N %s\n", argv[0]);
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    auto grabber = platform::createX11ScreenGrabber();
+    auto keyboard = platform::createX11KeyboardLayout();
+    if (!grabber) {
+        std::fprintf(stderr, "cannot open the display\n");
+        return 1;
+    }
+    // Something photo-like on screen, so the JPEG figures are not those of a flat colour.
+    std::system("command -v display >/dev/null && display -window root -resize 1920x1080! rose: 2>/dev/null");
+
+    platform::QtEventLoop loop;
+    platform::MonotonicClock clock;
+    platform::fake::FakeInputSource input; // records are handed to JournalProc directly
+    platform::fake::FakePointerConfiner confiner;
+    platform::fake::FakeSoundPlayer sound;
+    platform::fake::FakeUserDialogs dialogs;
+    core::ProgramState state;
+    state.RecordAreaRect = {0, 0, 1920, 1080};
+    state.Task = -1;
+    core::ReportLog log;
+    core::BitmapList snaps;
+    BenchHost host;
+    NoTray tray;
+    core::JournalRecorder recorder(state, log, snaps,
+                                   core::RecorderPlatform{input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop},
+                                   host, tray);
+
+    // Warm the grabber's buffers, then measure from a settled baseline.
+    for (int i = 0; i < 8; ++i)
+        grabber->grab(0, 0, 1920, 1080);
+    pump(100);
+    const double rssBefore = rssMb();
+
+    recorder.StartTimer();
+    std::vector<double> eventMs;
+    constexpr int kClicks = 1000;
+    for (int i = 0; i < kClicks; ++i) {
+        const platform::HookRecord press{platform::kLeftButtonDown, static_cast<uint32_t>(100 + i % 1700),
+                                         static_cast<uint32_t>(100 + i % 900), 0, 0, 0};
+        const auto start = std::chrono::steady_clock::now();
+        recorder.JournalProc(press);
+        eventMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        pump(state.iTimerSpeed * state.iCapturesPerEvent + 10); // the delayed shots
+    }
+    snaps.encoder().waitUntilIdle();
+    pump(50);
+
+    double jpegBytes = 0;
+    for (auto& snap : snaps)
+        jpegBytes += static_cast<double>(snap.SnapShoot->jpegBytes().size());
+    const double jpegMb = jpegBytes / (1024.0 * 1024.0);
+
+    std::printf("event_ms_median: %.3f\n", percentile(eventMs, 0.5));
+    std::printf("event_ms_p99: %.3f\n", percentile(eventMs, 0.99));
+    std::printf("snapshots: %zu\n", snaps.size());
+    std::printf("jpeg_mb: %.1f\n", jpegMb);
+    std::printf("rss_growth_mb: %.1f\n", rssMb() - rssBefore);
+    return 0;
+}
