@@ -6,8 +6,12 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gestalo::core {
+
+class TreeNode;
 
 struct Rect {
     int64_t Left = 0;
@@ -40,7 +44,7 @@ struct ProgramState {
     int CompressionQuality = 80;
 
     // Recording state shared by the recorders.
-    int Task = 0;
+    int Task = -1;
     std::string iEventId;
     std::string EventFriendlyName;
     int IconNum = 0;
@@ -56,6 +60,72 @@ struct ProgramState {
     int SnapCounter = 0;
     Rect RecordAreaRect{0, 0, 800, 600};
     int JoyButtons[4] = {0, 0, 0, 0};
+
+    // Projects and windows.
+    int Thumbs = 0; // capture windows opened from files so far; names new windows
+    std::string OpenFileDirectory; // ends with a separator
+    std::string OpenFileName;
+    std::string ActiveTaskModelpath;
+    Rect PlayAreaRect{0, 0, 0, 0};
+    uint32_t iResW = 0;
+    uint32_t iResH = 0;
+    bool FullScreen = false;
+
+    // Self capture.
+    int SelfTask = -1;
+    int SelfSnapCounter = 0;
+    bool SelfCapture = false;
+    int64_t SelfStartCapturingTime = 0;
+
+    // Joystick.
+    int JoyPosX = 0;
+    int JoyPosY = 0;
+    int iCaptureJoyStick = 0;
+    int iJoyStickMove = 0;
+    int iJoyStickPrimaryButton = 1;
+    int iJoyStickSecondaryButton = 1;
+    int iJoyStickThirdButton = 0;
+    int iJoyStickForthButton = 0;
+
+    // Default flags per input source (stored and edited only).
+    int iMouseImmersive = 0;
+    int iMouseFail = 0;
+    int iMouseText = 0;
+    int iMouseValid = 1;
+    int iKeyboardImmersive = 0;
+    int iKeyboardFail = 0;
+    int iKeyboardText = 1;
+    int iKeyboardValid = 1;
+    int iJoyStickImmersive = 0;
+    int iJoyStickFail = 0;
+    int iJoyStickText = 0;
+    int iJoyStickValid = 1;
+
+    // Editor.
+    uint32_t HAreaColor = 0; // 0x00BBGGRR
+    bool SetHArea = false;
+    int HotAreaX1 = 0;
+    int HotAreaY1 = 0;
+    int HotAreaX2 = 0;
+    int HotAreaY2 = 0;
+    double SmartSearchSensitivity = 0.6;
+    std::string DragImage;
+    bool DragEnable = false;
+    bool ShowAllToTheEnd = false;
+    bool SelfDrag = false;
+    bool SelectFromTo = false;
+    TreeNode* SelectFromNode = nullptr;
+    int SX = 0;
+    int SY = 0;
+    bool MousePreviewDown = false;
+    int StoryBoardIndex = 0;
+    bool StepByStep = false;
+
+    // Local settings profile.
+    double XMLScreenDiagonal = 22.0;
+    std::vector<std::pair<std::string, std::string>> SearchResolutions; // width, height texts
+    int ResolutionsIndex = 0;
+    double CPUSpeed = 0;
 };
 
 } // namespace gestalo::core

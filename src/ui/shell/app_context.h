@@ -1,0 +1,33 @@
+#pragma once
+
+// The program-wide objects every window works with, owned by main() (or by a
+// test) and handed to the windows by reference.
+
+namespace gestalo::platform {
+class Clock;
+class PointerConfiner;
+class ScreenGrabber;
+class SoundPlayer;
+class UserDialogs;
+} // namespace gestalo::platform
+
+namespace gestalo::core {
+class BitmapList;
+class ReportLog;
+struct ProgramState;
+} // namespace gestalo::core
+
+namespace gestalo::ui {
+
+struct AppContext {
+    core::ProgramState& state;
+    core::BitmapList& bitmapList;
+    core::ReportLog& reportLog;
+    platform::ScreenGrabber& grabber;
+    platform::PointerConfiner& confiner;
+    platform::SoundPlayer& sound;
+    platform::UserDialogs& dialogs;
+    platform::Clock& clock;
+};
+
+} // namespace gestalo::ui

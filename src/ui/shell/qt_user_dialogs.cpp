@@ -1,0 +1,16 @@
+#include "ui/shell/qt_user_dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace gestalo::ui {
+
+void QtUserDialogs::showMessage(const std::string& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromLatin1(text.c_str()),
+                    QMessageBox::Ok, m_parent);
+    box.setObjectName("UserMessage");
+    box.exec();
+}
+
+} // namespace gestalo::ui
