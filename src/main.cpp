@@ -1,6 +1,22 @@
+#include "core/capture/journal_recorder.h"
+#include "core/capture/report_log.h"
+#include "core/capture/snapshot_list.h"
+#include "core/shell/program_state.h"
+#include "platform/alsa/alsa_sound_player.h"
+#include "platform/clock.h"
+#include "platform/qt/qt_event_loop.h"
+#include "platform/x11/x11_input_source.h"
+#include "platform/x11/x11_keyboard_layout.h"
+#include "platform/x11/x11_pointer_confiner.h"
+#include "platform/x11/x11_screen_grabber.h"
+#include "platform/x11/x11_system_info.h"
+#include "ui/capture/tray_icon.h"
+#include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/qt_user_dialogs.h"
 
 #include <QApplication>
+#include <QStatusBar>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +56,7 @@ bool displayAvailable()
 
 int main(int argc, char** argv)
 {
+    using namespace gestalo;
     if (!displayAvailable())
         return 2;
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -48,9 +65,35 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName("Gestalo-GUI");
 
-    gestalo::ui::TForm1 mainWindow;
+    auto grabber = platform::createX11ScreenGrabber();
+    auto confiner = platform::createX11PointerConfiner();
+    auto keyboard = platform::createX11KeyboardLayout();
+    auto systemInfo = platform::createX11SystemInfo();
+    if (!grabber || !confiner) {
+        std::fprintf(stderr, "gestalo-gui cannot open the X display %s.\n", std::getenv("DISPLAY"));
+        return 2;
+    }
+    auto sound = platform::createAlsaSoundPlayer();
+    platform::MonotonicClock clock;
+    platform::QtEventLoop loop;
+    auto input = platform::createX11InputSource(loop);
+    ui::QtUserDialogs dialogs;
+
+    core::ProgramState state;
+    core::ReportLog reportLog;
+    core::BitmapList bitmapList;
+    ui::AppContext context{state, bitmapList, reportLog, *grabber, *confiner, *sound, dialogs, clock};
+
+    ui::TForm1 mainWindow(context, *systemInfo);
+    dialogs.setParent(&mainWindow);
+    core::JournalRecorder recorder(
+        state, reportLog, bitmapList,
+        core::RecorderPlatform{*input, *keyboard, *grabber, *confiner, *sound, dialogs, clock, loop}, mainWindow,
+        mainWindow.tray());
+    mainWindow.setRecorder(&recorder);
+
     if (envSet("WAYLAND_DISPLAY"))
-        mainWindow.setStatusPanelText("Wayland session: only XWayland windows can be recorded.");
+        mainWindow.statusBar()->showMessage("Wayland session: only XWayland windows can be recorded.");
     mainWindow.showMaximizedOnScreen();
     return app.exec();
 }

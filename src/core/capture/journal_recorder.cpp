@@ -112,6 +112,13 @@ void JournalRecorder::StopTimer()
     m_timerSave->start();
 }
 
+void JournalRecorder::removeHook()
+{
+    m_platform.input.stop();
+    m_platform.confiner.release();
+    m_state.FHookStarted = false;
+}
+
 void JournalRecorder::journalCancelled()
 {
     if (m_state.FHookStarted && !m_platform.input.isActive())

@@ -70,6 +70,8 @@ public:
     void TimerSystemTrayTimer();
     // Tray stop: the tray menu item and a click on the tray icon.
     void StopGlobalHook1Click();
+    // Program exit during a recording: the hook and the confinement go, nothing else.
+    void removeHook();
     // The input source lost its system-wide hook; take it again while recording.
     void journalCancelled();
 

@@ -9,6 +9,7 @@
 #include "platform/pointer_confiner.h"
 #include "platform/screen_grabber.h"
 #include "platform/sound_player.h"
+#include "platform/system_info.h"
 #include "platform/user_dialogs.h"
 
 #include <cstdint>
@@ -114,6 +115,12 @@ class FakeUserDialogs final : public UserDialogs {
 public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
     std::vector<std::string> messages;
+};
+
+class FakeSystemInfo final : public SystemInfo {
+public:
+    bool mousePresent() override { return mouse; }
+    bool mouse = true;
 };
 
 } // namespace gestalo::platform::fake

@@ -1,17 +1,105 @@
 #include "ui/shell/main_window.h"
 
+#include "core/capture/journal_recorder.h"
+#include "core/shell/memory_usage.h"
+#include "core/shell/program_state.h"
+#include "core/shell/shortcut_dispatch.h"
+#include "platform/process_memory.h"
+#include "platform/system_info.h"
+#include "platform/user_dialogs.h"
+#include "ui/capture/tray_icon.h"
+#include "ui/shell/about_box.h"
+#include "ui/shell/app_context.h"
+#include "ui/shell/warning_dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
 
 namespace gestalo::ui {
 
-TForm1::TForm1(QWidget* parent)
+namespace {
+
+constexpr const char* kShortcutProperty = "gestaloShortcut";
+
+// Text fields keep their own editing keys: a main-menu shortcut must not
+// take Ctrl+C away from a name being typed.
+bool isEditingKey(const QString& shortcut)
+{
+    static const QStringList keys{"Ctrl+A", "Ctrl+C", "Ctrl+V", "Ctrl+X", "Ctrl+Z", "Ctrl+Y"};
+    return keys.contains(shortcut);
+}
+
+bool isTextField(QWidget* widget)
+{
+    if (!widget)
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        return combo->isEditable();
+    return qobject_cast<QLineEdit*>(widget) || qobject_cast<QTextEdit*>(widget) ||
+           qobject_cast<QPlainTextEdit*>(widget);
+}
+
+void collectEntries(const QList<QAction*>& actions, std::vector<core::MenuEntry>& out)
+{
+    for (QAction* action : actions) {
+        if (action->isSeparator())
+            continue;
+        core::MenuEntry entry;
+        entry.id = action->objectName().toStdString();
+        entry.enabled = action->isEnabled();
+        if (QMenu* menu = action->menu()) {
+            entry.enabled = entry.enabled && menu->isEnabled();
+            collectEntries(menu->actions(), entry.children);
+            if (entry.children.empty())
+                continue;
+        } else {
+            entry.shortcut = action->property(kShortcutProperty).toString().toStdString();
+        }
+        out.push_back(std::move(entry));
+    }
+}
+
+QAction* findAction(const QList<QAction*>& actions, const QString& name)
+{
+    for (QAction* action : actions) {
+        if (action->objectName() == name)
+            return action;
+        if (QMenu* menu = action->menu())
+            if (QAction* found = findAction(menu->actions(), name))
+                return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TForm1::TForm1(AppContext& context, platform::SystemInfo& systemInfo, QWidget* parent)
     : QMainWindow(parent)
+    , m_context(context)
+    , m_systemInfo(systemInfo)
 {
     setObjectName("Form1");
     setWindowTitle("Orvanta GUI Simulation Editor (Gestalo-GUI)");
+    setWindowIcon(programIcon());
     resize(1024, 768);
 
     m_mdiArea = new QMdiArea(this);
@@ -21,8 +109,170 @@ TForm1::TForm1(QWidget* parent)
 
     m_statusPanel = new QLabel(this);
     m_statusPanel->setObjectName("StatusPanel0");
+    m_statusPanel->setMinimumWidth(50);
     statusBar()->addWidget(m_statusPanel, 1);
+
+    m_tray = new TrayIcon(this);
+    m_formWarning = new TFormWarning(context.sound, context.dialogs, this);
+
+    createMenus();
+    createToolBars();
+    qApp->installEventFilter(this);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { MySystemCheck(); });
 }
+
+TForm1::~TForm1() { qApp->removeEventFilter(this); }
+
+void TForm1::setRecorder(core::JournalRecorder* recorder)
+{
+    m_recorder = recorder;
+    if (!recorder)
+        return;
+    connect(m_tray, &TrayIcon::stopGlobalHookRequested, this, [this] {
+        if (m_recorder && m_context.state.Capturing)
+            m_recorder->StopGlobalHook1Click();
+    });
+}
+
+QAction* TForm1::addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
+                            void (TForm1::*handler)())
+{
+    // The shortcut is shown in the menu but dispatched by the program, so
+    // that clashing shortcuts follow menu order instead of cancelling out.
+    auto* action = new QAction(shortcut.isEmpty() ? caption : caption + '\t' + shortcut, this);
+    action->setObjectName(name);
+    action->setProperty(kShortcutProperty, shortcut);
+    if (handler)
+        connect(action, &QAction::triggered, this, handler);
+    if (menu)
+        menu->addAction(action);
+    m_actions.insert(name, action);
+    return action;
+}
+
+void TForm1::createMenus()
+{
+    QMenuBar* bar = menuBar();
+
+    QMenu* program = bar->addMenu("Program");
+    program->menuAction()->setObjectName("Program1");
+    addCommand(program, "MemoryUsage1", "Memory Usage", "Ctrl+M", &TForm1::MemoryUsage1Click);
+    // Holds Ctrl+C ahead of Close, as in the complete menu; shown once the
+    // server connection exists.
+    QAction* connect = addCommand(program, "ConnecttoServer1", "Connect to Server", "Ctrl+C", nullptr);
+    connect->setVisible(false);
+    connect->setEnabled(false);
+    program->addSeparator();
+    addCommand(program, "Exit1", "Exit", "Ctrl+E", &TForm1::Exit1Click);
+
+    QMenu* capture = bar->addMenu("Capture");
+    capture->menuAction()->setObjectName("Capture1");
+    addCommand(capture, "New1", "New", "Ctrl+N", &TForm1::New1Click);
+    capture->addSeparator()->setObjectName("CaptureSeparatorClose");
+    addCommand(capture, "Close1", "Close", "Ctrl+C", &TForm1::Close1Click);
+    QAction* deleteItem = addCommand(capture, "Delete1", "Delete", "Ctrl+X", nullptr);
+    deleteItem->setVisible(false);
+
+    QMenu* view = bar->addMenu("View");
+    view->menuAction()->setObjectName("View1");
+    QMenu* toolbars = view->addMenu("Toolbars");
+    toolbars->menuAction()->setObjectName("Toolbars1");
+    for (const auto& [name, caption] : {std::pair{"Basic1", "Basic"}, std::pair{"Capture2", "Capture"}}) {
+        QAction* toggle = addCommand(toolbars, name, caption, {}, nullptr);
+        toggle->setCheckable(true);
+        toggle->setChecked(true);
+    }
+
+    m_thumbsMenu = bar->addMenu("Thumbs");
+    m_thumbsMenu->menuAction()->setObjectName("Thumbs1");
+    addCommand(m_thumbsMenu, "Cascade1", "Cascade", {}, &TForm1::Cascade1Click);
+    QMenu* tile = m_thumbsMenu->addMenu("Tile");
+    tile->menuAction()->setObjectName("Tile1");
+    addCommand(tile, "Horizontally1", "Horizontally", {}, &TForm1::Horizontally1Click);
+    addCommand(tile, "Vertical1", "Vertical", {}, &TForm1::Vertical1Click);
+    m_thumbsMenu->addSeparator();
+    addCommand(m_thumbsMenu, "Minimiseall1", "Minimize all", {}, &TForm1::Minimiseall1Click);
+
+    QMenu* help = bar->addMenu("Help");
+    help->menuAction()->setObjectName("Help1");
+    addCommand(help, "Helpfiles1", "Help files...", "Ctrl+H", &TForm1::Helpfiles1Click);
+    addCommand(help, "VideoTutorial1", "VideoTutorial", "Ctrl+V", &TForm1::VideoTutorial1Click);
+    addCommand(help, "About1", "About", "Ctrl+A", &TForm1::About1Click);
+}
+
+void TForm1::createToolBars()
+{
+    QStyle* s = style();
+    auto button = [this](QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
+                         const QIcon& icon, void (TForm1::*handler)()) {
+        auto* action = new QAction(icon, caption, bar);
+        action->setObjectName(name);
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        connect(action, &QAction::triggered, this, handler);
+        bar->addAction(action);
+        m_actions.insert(name, action);
+        return action;
+    };
+    auto makeBar = [this](const QString& name, const QString& title) {
+        auto* bar = addToolBar(title);
+        bar->setObjectName(name);
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->setIconSize(QSize(24, 24));
+        m_toolBars.insert(name, bar);
+        return bar;
+    };
+
+    QToolBar* basic = makeBar("ToolBarBasic", "Basic");
+    button(basic, "ToolButtonExit", "Exit", "Exit application", s->standardIcon(QStyle::SP_DialogCloseButton),
+           &TForm1::Exit1Click);
+    auto* thumbs = new QToolButton(basic);
+    thumbs->setObjectName("ToolButtonThumbs");
+    thumbs->setText("Thumbs");
+    thumbs->setToolTip("Arange open windows");
+    thumbs->setIcon(s->standardIcon(QStyle::SP_TitleBarNormalButton));
+    thumbs->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    thumbs->setPopupMode(QToolButton::InstantPopup);
+    auto* thumbsMenu = new QMenu(thumbs);
+    thumbsMenu->addAction("Cascade", this, &TForm1::Cascade1Click);
+    QMenu* align = thumbsMenu->addMenu("Align");
+    align->addAction("Vertically", this, &TForm1::Vertical1Click);
+    align->addAction("Horizontally", this, &TForm1::Horizontally1Click);
+    thumbsMenu->addAction("Minimize all", this, &TForm1::Minimiseall1Click);
+    thumbs->setMenu(thumbsMenu);
+    basic->addWidget(thumbs);
+    button(basic, "ToolButtonHelp", "Help", "Help files", s->standardIcon(QStyle::SP_DialogHelpButton),
+           &TForm1::Helpfiles1Click);
+    button(basic, "ToolButton19", "About", "About box", s->standardIcon(QStyle::SP_MessageBoxInformation),
+           &TForm1::About1Click);
+
+    QToolBar* captureBar = makeBar("ToolBarCapture", "Capture");
+    button(captureBar, "ToolButtonNew", "New", "Create a new capture", s->standardIcon(QStyle::SP_FileIcon),
+           &TForm1::New1Click);
+    button(captureBar, "ToolButtonClose", "Close", "Close active capture",
+           s->standardIcon(QStyle::SP_DialogDiscardButton), &TForm1::Close1Click)
+        ->setEnabled(false);
+
+    for (const auto& [toggleName, barName] :
+         {std::pair{"Basic1", "ToolBarBasic"}, std::pair{"Capture2", "ToolBarCapture"}}) {
+        QToolBar* bar = m_toolBars.value(barName);
+        connect(m_actions.value(toggleName), &QAction::toggled, bar, &QToolBar::setVisible);
+        connect(bar, &QToolBar::visibilityChanged, m_actions.value(toggleName), [this, toggleName, bar](bool) {
+            // Closing a bar from its own context menu keeps the check mark right.
+            if (!isHidden())
+                m_actions.value(toggleName)->setChecked(bar->isVisibleTo(this));
+        });
+    }
+}
+
+QAction* TForm1::action(const QString& name) const
+{
+    if (QAction* found = m_actions.value(name))
+        return found;
+    return findAction(menuBar()->actions(), name);
+}
+
+QToolBar* TForm1::toolBar(const QString& name) const { return m_toolBars.value(name); }
 
 void TForm1::showMaximizedOnScreen()
 {
@@ -34,5 +284,165 @@ void TForm1::showMaximizedOnScreen()
 void TForm1::setStatusPanelText(const QString& text) { m_statusPanel->setText(text); }
 
 QString TForm1::statusPanelText() const { return m_statusPanel->text(); }
+
+bool TForm1::dispatchShortcut(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const QString shortcut =
+        QKeySequence(event->modifiers() & ~Qt::KeypadModifier | key).toString(QKeySequence::PortableText);
+    if (isEditingKey(shortcut) && isTextField(QApplication::focusWidget()))
+        return false;
+    std::vector<core::MenuEntry> menus;
+    collectEntries(menuBar()->actions(), menus);
+    const std::string id = core::dispatchShortcut(menus, shortcut.toStdString());
+    if (id.empty())
+        return false;
+    if (QAction* target = action(QString::fromStdString(id)))
+        target->trigger();
+    return true;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        if (dispatchShortcut(static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
+        QDateTime::currentMSecsSinceEpoch() >= m_quietUntilMs)
+        MySystemCheck();
+}
+
+void TForm1::MySystemCheck()
+{
+    if (!m_systemInfo.mousePresent()) {
+        m_context.dialogs.showMessage("No mouse found! Please check.");
+        m_quietUntilMs = QDateTime::currentMSecsSinceEpoch() + 500;
+    }
+    const bool hasChildren = !m_mdiArea->subWindowList().isEmpty();
+    for (const char* name : {"ToolButtonClose", "Close1", "CaptureSeparatorClose"})
+        if (QAction* a = action(name))
+            a->setEnabled(hasChildren);
+    m_thumbsMenu->menuAction()->setEnabled(hasChildren);
+    m_thumbsMenu->setEnabled(hasChildren);
+    if (!hasChildren)
+        m_statusPanel->clear();
+}
+
+void TForm1::removeHook()
+{
+    if (m_context.state.FHookStarted && m_recorder)
+        m_recorder->removeHook();
+}
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    removeHook();
+    event->accept();
+    QApplication::quit();
+}
+
+void TForm1::Cascade1Click()
+{
+    if (!m_mdiArea->subWindowList().isEmpty())
+        m_mdiArea->cascadeSubWindows();
+}
+
+void TForm1::tile(Qt::Orientation columnsOrRows)
+{
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
+        if (!sub->isMinimized() && sub->isVisible())
+            windows << sub;
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        windows[i]->showNormal();
+        if (columnsOrRows == Qt::Horizontal) {
+            const int x0 = area.width() * i / n, x1 = area.width() * (i + 1) / n;
+            windows[i]->setGeometry(x0, 0, x1 - x0, area.height());
+        } else {
+            const int y0 = area.height() * i / n, y1 = area.height() * (i + 1) / n;
+            windows[i]->setGeometry(0, y0, area.width(), y1 - y0);
+        }
+    }
+}
+
+// Side by side: each window a full-height column.
+void TForm1::Horizontally1Click() { tile(Qt::Horizontal); }
+
+// One above the other: each window a full-width row.
+void TForm1::Vertical1Click() { tile(Qt::Vertical); }
+
+void TForm1::Minimiseall1Click()
+{
+    const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
+    if (windows.isEmpty())
+        return;
+    for (QMdiSubWindow* sub : windows)
+        sub->showMinimized();
+    if (QMdiSubWindow* active = m_mdiArea->currentSubWindow())
+        active->showMinimized();
+}
+
+void TForm1::MemoryUsage1Click()
+{
+    m_context.dialogs.showMessage(core::formatMemoryUsed(platform::residentSetBytes()));
+}
+
+namespace {
+
+void openBesideExecutable(const char* fileName)
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path)); // a missing file or viewer gives no message
+}
+
+} // namespace
+
+void TForm1::Helpfiles1Click() { openBesideExecutable("Gestalo-GUI.pdf"); }
+
+void TForm1::VideoTutorial1Click() { openBesideExecutable("Gestalo-GUI.mp4"); }
+
+void TForm1::About1Click()
+{
+    TAboutBox box(this);
+    box.exec();
+}
+
+void TForm1::showMainWindowMaximized()
+{
+    show();
+    showMaximizedOnScreen();
+    activateWindow();
+    raise();
+}
+
+void TForm1::bringMainWindowToFront()
+{
+    showMaximizedOnScreen();
+    raise();
+    activateWindow();
+}
+
+void TForm1::setStatusPanelText(const std::string& text) { setStatusPanelText(QString::fromLatin1(text.c_str())); }
+
+void TForm1::startProjectSave() { emit projectSaveRequested(); }
+
+bool TForm1::selfCaptureRunning() const { return m_context.state.SelfCapture; }
 
 } // namespace gestalo::ui

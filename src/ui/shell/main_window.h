@@ -1,30 +1,120 @@
 #pragma once
 
+#include "core/capture/recorder_host.h"
+
 #include <QMainWindow>
+#include <QMap>
+#include <QPointer>
 
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QToolBar;
+class QToolButton;
+
+namespace gestalo::core {
+class JournalRecorder;
+}
+namespace gestalo::platform {
+class SystemInfo;
+}
 
 namespace gestalo::ui {
 
+struct AppContext;
+class TAboutBox;
+class TFormCapture;
+class TFormThumb;
+class TFormWarning;
+class TrayIcon;
+
 // The program's frame: a multiple-document area holding the capture window
-// and the other child windows, and a status bar with one panel.
-class TForm1 : public QMainWindow {
+// and the other child windows, menus, tool bars and a one-panel status bar.
+// It is also what the recorder sees of the windows.
+class TForm1 : public QMainWindow, public core::RecorderHost {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    TForm1(AppContext& context, platform::SystemInfo& systemInfo, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The recorder is made after the window, which it reports to.
+    void setRecorder(core::JournalRecorder* recorder);
+    TrayIcon& tray() { return *m_tray; }
+    TFormCapture* FormCapture() const { return m_formCapture; }
+    TFormWarning* FormWarning() const { return m_formWarning; }
 
     // Maximized, also where no window manager honours the request.
     void showMaximizedOnScreen();
 
     QMdiArea* mdiArea() const { return m_mdiArea; }
-    // The status bar's single panel.
     void setStatusPanelText(const QString& text);
     QString statusPanelText() const;
+    // A menu or tool-bar command by object name ("New1", "Close1", ...).
+    QAction* action(const QString& name) const;
+    QToolBar* toolBar(const QString& name) const;
+
+    // The capture window that is current in the document area, if any.
+    TFormThumb* activeCaptureWindow() const;
+    QList<TFormThumb*> captureWindows() const;
+    // A capture window is open.
+    bool CheckOpenFile() const;
+
+    // Commands.
+    void MySystemCheck();
+    void New1Click();
+    void Close1Click();
+    void Exit1Click();
+    void Cascade1Click();
+    void Horizontally1Click();
+    void Vertical1Click();
+    void Minimiseall1Click();
+    void MemoryUsage1Click();
+    void Helpfiles1Click();
+    void VideoTutorial1Click();
+    void About1Click();
+    // Shows a capture window in the document area.
+    QMdiSubWindow* addCaptureWindow(TFormThumb* window);
+
+    // core::RecorderHost
+    core::Capture* activeCapture() override;
+    void showMainWindowMaximized() override;
+    void bringMainWindowToFront() override;
+    void closeCaptureAreaForm() override;
+    void setStatusPanelText(const std::string& text) override;
+    void startProjectSave() override;
+    bool selfCaptureRunning() const override;
+
+signals:
+    // The save timer fired after a recording.
+    void projectSaveRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void createMenus();
+    void createToolBars();
+    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
+                        void (TForm1::*handler)());
+    // The first menu item carrying the key's shortcut, visible or not.
+    bool dispatchShortcut(QKeyEvent* event);
+    void tile(Qt::Orientation columnsOrRows);
+    void removeHook();
+
+    AppContext& m_context;
+    platform::SystemInfo& m_systemInfo;
+    core::JournalRecorder* m_recorder = nullptr;
     QMdiArea* m_mdiArea = nullptr;
     QLabel* m_statusPanel = nullptr;
+    TrayIcon* m_tray = nullptr;
+    TFormCapture* m_formCapture = nullptr;
+    TFormWarning* m_formWarning = nullptr;
+    QMap<QString, QAction*> m_actions;
+    QMap<QString, QToolBar*> m_toolBars;
+    QMenu* m_thumbsMenu = nullptr;
+    qint64 m_quietUntilMs = 0; // no system check on the activation a message box causes
 };
 
 } // namespace gestalo::ui

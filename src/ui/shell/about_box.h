@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDialog>
+
+namespace gestalo::ui {
+
+class TAboutBox final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+};
+
+// The program's icon, drawn rather than loaded so that it is always there.
+QIcon programIcon();
+
+} // namespace gestalo::ui
