@@ -1,0 +1,194 @@
+#include "core/editor/event_tree_rules.h"
+
+#include "core/capture/capture.h"
+#include "core/capture/event_records.h"
+#include "core/editor/tree_node.h"
+#include "core/shell/program_state.h"
+
+#include <charconv>
+
+namespace gestalo::core {
+
+const std::vector<KindIcons>& kindIconTable()
+{
+    static const std::vector<KindIcons> table {
+        { "LeftButtonDown", 0, 10 },
+        { "LeftButtonUp", 1, 11 },
+        { "RightButtonDown", 2, 12 },
+        { "RightButtonUp", 3, 13 },
+        { "MiddleButtonDown", 4, 14 },
+        { "MiddleButtonUp", 5, 15 },
+        { "KeyDown", 6, 16 },
+        { "KeyUp", 7, 17 },
+        { "MouseMove", 9, 19 },
+        { "JoyPrimaryDown", 29, 21 },
+        { "JoyPrimaryUp", 30, 22 },
+        { "JoySecondaryDown", 31, 23 },
+        { "JoySecondaryUp", 32, 24 },
+        { "JoyThirdDown", 33, 25 },
+        { "JoyThirdUp", 34, 26 },
+        { "JoyForthDown", 35, 27 },
+        { "JoyForthUp", 36, 28 },
+    };
+    return table;
+}
+
+const KindIcons* findKindIcons(std::string_view kind)
+{
+    for (const KindIcons& k : kindIconTable()) {
+        if (k.kind == kind)
+            return &k;
+    }
+    return nullptr;
+}
+
+bool IsNodeEmpty(const TreeNode& node)
+{
+    const std::string& text = node.text();
+    const size_t quote = text.find('"');
+    return quote != std::string::npos && text.size() - quote > 2;
+}
+
+bool CheckNode(const TreeNode& node)
+{
+    for (int i = 0; i < node.childCount(); ++i) {
+        if (!IsNodeEmpty(node.child(i)))
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The kind named by a text of the form type="K", or nullptr.
+const KindIcons* typeAttributeKind(std::string_view text)
+{
+    constexpr std::string_view prefix = "type=\"";
+    if (text.size() < prefix.size() + 1 || text.substr(0, prefix.size()) != prefix || text.back() != '"')
+        return nullptr;
+    return findKindIcons(text.substr(prefix.size(), text.size() - prefix.size() - 1));
+}
+
+} // namespace
+
+void UpDateTreeViewIcons(TreeNode& root)
+{
+    for (TreeNode* node = root.firstChild(); node; node = node->nextPreOrder(&root)) {
+        if (node->text() == "event")
+            continue;
+        SetNodeIndex(*node, IsNodeEmpty(*node) ? kIconFilledAttribute : kIconEmptyAttribute);
+        TreeNode* parent = node->parent();
+        if (parent == &root)
+            continue;
+        if (const KindIcons* kind = typeAttributeKind(node->text()))
+            SetNodeIndex(*parent, CheckNode(*parent) ? kind->complete : kind->incomplete);
+    }
+}
+
+int GetNumberOfNodesFromRoot(const TreeNode& root) { return root.childCount(); }
+
+int GetNodePosition(const TreeNode* node, const TreeNode& root)
+{
+    if (!node || node->parent() != &root)
+        return -1;
+    return node->index() + 1;
+}
+
+std::string numberingText(const TreeNode* selected, const TreeNode& root)
+{
+    const int count = GetNumberOfNodesFromRoot(root);
+    if (count == 0)
+        return "/";
+    return decimal(GetNodePosition(selected, root)) + " / " + decimal(count);
+}
+
+NavigationStep navigate(const TreeNode& root, TreeNode* selected, Direction direction)
+{
+    NavigationStep step;
+    step.selected = selected ? selected : root.firstChild();
+    if (!step.selected)
+        return step;
+    TreeNode* sibling = direction == Direction::Next ? step.selected->nextSibling() : step.selected->previousSibling();
+    if (sibling) {
+        step.selected = sibling;
+        step.moved = true;
+    }
+    return step;
+}
+
+bool isFlagField(EventField field)
+{
+    return field == EventField::Fail || field == EventField::Immersive || field == EventField::Valid
+        || field == EventField::Text;
+}
+
+namespace {
+
+struct FieldPrefix {
+    std::string_view prefix;
+    EventField field;
+};
+
+constexpr FieldPrefix kFieldPrefixes[] = {
+    { "before=", EventField::Before },
+    { "after=", EventField::After },
+    { "description=", EventField::Description },
+    { "x1=", EventField::X1 },
+    { "y1=", EventField::Y1 },
+    { "x2=", EventField::X2 },
+    { "y2=", EventField::Y2 },
+    { "id=", EventField::Id },
+    { "type=", EventField::Type },
+    { "time=", EventField::Time },
+    { "key=", EventField::Key },
+    { "x=", EventField::X },
+    { "y=", EventField::Y },
+    { "fail=", EventField::Fail },
+    { "immersive=", EventField::Immersive },
+    { "valid=", EventField::Valid },
+    { "text=", EventField::Text },
+};
+
+} // namespace
+
+std::vector<std::pair<EventField, std::string>> eventFieldValues(const TreeNode& node)
+{
+    std::vector<std::pair<EventField, std::string>> values;
+    if (node.text() != "event")
+        return values;
+    for (int i = 0; i < node.childCount(); ++i) {
+        const std::string_view text = node.child(i).text();
+        for (const FieldPrefix& p : kFieldPrefixes) {
+            if (text.substr(0, p.prefix.size()) != p.prefix)
+                continue;
+            // Skip the name, "=" and the opening quote; drop the closing quote.
+            const size_t first = p.prefix.size() + 1;
+            const size_t end = text.size() - 1;
+            values.emplace_back(p.field, first < end ? std::string(text.substr(first, end - first)) : std::string());
+            break;
+        }
+    }
+    return values;
+}
+
+int flagItemIndex(std::string_view value)
+{
+    int index = -1;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), index);
+    if (error != std::errc() || end != value.data() + value.size() || value.empty())
+        return -1;
+    return index;
+}
+
+bool UpDateXMLHeader(Capture& capture, const ProgramState& state, int64_t screenWidth, int64_t screenHeight)
+{
+    if (capture.Memo1().empty())
+        return false;
+    std::vector<std::string> lines = capture.Memo1();
+    lines[0] = simulationHeaderLine(
+        capture.LabelID, capture.LabelName, state.RecordAreaRect, capture.LabelDescription, screenWidth, screenHeight);
+    capture.setSimulationLines(std::move(lines));
+    return true;
+}
+
+} // namespace gestalo::core
