@@ -121,7 +121,12 @@ TForm1::TForm1(AppContext& context, platform::SystemInfo& systemInfo, QWidget* p
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { MySystemCheck(); });
 }
 
-TForm1::~TForm1() { qApp->removeEventFilter(this); }
+TForm1::~TForm1()
+{
+    qApp->removeEventFilter(this);
+    // Child windows closing during destruction must not call back into a half-destroyed window.
+    m_mdiArea->disconnect(this);
+}
 
 void TForm1::setRecorder(core::JournalRecorder* recorder)
 {
