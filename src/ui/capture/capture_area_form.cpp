@@ -1,0 +1,352 @@
+#include "ui/capture/capture_area_form.h"
+
+#include "core/shell/program_state.h"
+#include "platform/pointer_confiner.h"
+#include "platform/screen_grabber.h"
+#include "ui/shell/app_context.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSizeGrip>
+#include <QStyle>
+#include <QTimer>
+#include <QWindow>
+
+namespace gestalo::ui {
+
+namespace {
+
+constexpr int kCaptionPointSize = 40;
+constexpr int kNormalWidth = 800;
+constexpr int kNormalHeight = 600;
+const QColor kFormColor(51, 51, 153);
+
+// Title bar with the close button as its only button.
+constexpr Qt::WindowFlags kTitledFlags
+    = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+
+QString sizeCaption(const QSize& size) { return QString("%1 x %2").arg(size.width()).arg(size.height()); }
+
+} // namespace
+
+void ShowTitlebar(QWidget* form, bool show)
+{
+    if (!form || !form->isWindow())
+        return;
+    const bool hasTitle = !form->windowFlags().testFlag(Qt::FramelessWindowHint);
+    if (hasTitle == show)
+        return;
+    // Changing the flags recreates the native window hidden and lets the
+    // window manager place it anew: put it back where it was.
+    const QPoint place = form->frameGeometry().topLeft();
+    const bool wasVisible = form->isVisible();
+    form->setWindowFlags(show ? kTitledFlags : (Qt::Window | Qt::FramelessWindowHint));
+    form->move(place);
+    if (wasVisible)
+        form->show();
+}
+
+void FadeForm(QWidget* form, int fadeFrom, int fadeTo)
+{
+    for (int i = fadeFrom; i <= fadeTo / 5; ++i)
+        form->setWindowOpacity(i * 5 / 255.0);
+    form->setWindowOpacity(fadeTo / 255.0);
+}
+
+TFormCapture::TFormCapture(AppContext& context, std::function<void()> startTimer,
+    std::function<core::Capture*()> activeCapture, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_context(context)
+    , m_startTimer(std::move(startTimer))
+    , m_activeCapture(std::move(activeCapture))
+{
+    FormCreate();
+}
+
+TFormCapture::~TFormCapture() = default;
+
+void TFormCapture::FormCreate()
+{
+    setObjectName("FormCapture");
+    setWindowTitle("Select capture area...");
+    // The main window is hidden while this form is up; closing the form
+    // after the countdown must not end the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kFormColor);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setAutoFillBackground(true);
+
+    Panel2 = new QWidget(Panel1);
+    Panel2->setObjectName("Panel2");
+    auto* buttons = new QHBoxLayout(Panel2);
+    buttons->setContentsMargins(4, 2, 4, 2);
+    buttons->setSpacing(4);
+
+    BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Abort", Panel2);
+    BitBtn3->setObjectName("BitBtn3");
+    ComboBox1 = new QComboBox(Panel2);
+    ComboBox1->setObjectName("ComboBox1");
+    for (const std::string& item : m_sizes.items())
+        ComboBox1->addItem(QString::fromLatin1(item));
+    ComboBox1->setCurrentIndex(0);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_TitleBarMaxButton), "Full Screen (DblClick)", Panel2);
+    BitBtn2->setObjectName("BitBtn2");
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), "Record", Panel2);
+    BitBtn1->setObjectName("BitBtn1");
+    for (QWidget* w : { static_cast<QWidget*>(BitBtn3), static_cast<QWidget*>(ComboBox1),
+             static_cast<QWidget*>(BitBtn2), static_cast<QWidget*>(BitBtn1) })
+        buttons->addWidget(w);
+
+    LabelResolution = new QLabel(this);
+    LabelResolution->setObjectName("LabelResolution");
+    LabelResolution->setAlignment(Qt::AlignCenter);
+    QPalette labelPalette = LabelResolution->palette();
+    labelPalette.setColor(QPalette::WindowText, Qt::red);
+    LabelResolution->setPalette(labelPalette);
+    LabelResolution->setCursor(Qt::SizeAllCursor);
+    LabelResolution->installEventFilter(this);
+
+    m_sizeGrip = new QSizeGrip(this);
+    m_sizeGrip->setObjectName("SizeGrip");
+
+    TimerCountDown = new QTimer(this);
+    TimerCountDown->setObjectName("TimerCountDown");
+    TimerCountDown->setInterval(core::CaptureCountdown::kTickMs);
+    connect(TimerCountDown, &QTimer::timeout, this, &TFormCapture::TimerCountDownTimer);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TFormCapture::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFormCapture::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TFormCapture::BitBtn3Click);
+    // activated, not currentIndexChanged: choosing the shown size again applies it again.
+    connect(ComboBox1, &QComboBox::activated, this, &TFormCapture::ComboBox1Change);
+
+    const platform::Size screen = m_context.grabber.screenSize();
+    setGeometry((screen.width - kNormalWidth) / 2, (screen.height - kNormalHeight) / 2, kNormalWidth, kNormalHeight);
+    setResolutionCaption(sizeCaption(size()), kCaptionPointSize);
+    placeChildren();
+}
+
+void TFormCapture::showForNewCapture()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    FadeForm(this, 0, kAlpha);
+}
+
+QRect TFormCapture::areaRect() const { return frameGeometry(); }
+
+void TFormCapture::setAreaRect(const QRect& outer)
+{
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+        frame.bottom() - client.bottom());
+    setGeometry(outer.marginsRemoved(margins));
+}
+
+void TFormCapture::ChangeFormState(bool S)
+{
+    if (S) {
+        const platform::Size screen = m_context.grabber.screenSize();
+        resize(screen.width, screen.height);
+        move(0, 0);
+    } else {
+        setAreaRect(QRect(areaRect().topLeft(), QSize(kNormalWidth, kNormalHeight)));
+    }
+}
+
+void TFormCapture::BitBtn1Click()
+{
+    const QRect outer = areaRect();
+    const core::Rect bounds { outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height() };
+    core::prepareRecording(m_context.state, m_activeCapture ? m_activeCapture() : nullptr, bounds,
+        m_context.grabber.screenSize(), m_context.confiner, m_sizes);
+    ComboBox1->addItem(QString::fromLatin1(m_sizes.items().back()));
+
+    Panel1->hide();
+    m_sizeGrip->hide();
+    placeChildren();
+
+    applyCountdownStep(m_countdown.begin());
+    TimerCountDown->start();
+}
+
+void TFormCapture::BitBtn2Click()
+{
+    m_context.state.FullScreen = !m_context.state.FullScreen;
+    ChangeFormState(m_context.state.FullScreen);
+}
+
+void TFormCapture::LabelResolutionDblClick() { BitBtn2Click(); }
+
+void TFormCapture::BitBtn3Click()
+{
+    // Only reachable before "Record" through the panel; a caller doing it
+    // mid-countdown must not leave a recording to start or a pointer confined.
+    if (m_countdown.isRunning()) {
+        TimerCountDown->stop();
+        m_context.confiner.release();
+    }
+    if (m_context.state.Capturing)
+        m_context.state.Capturing = false;
+    emit aborted();
+    close();
+}
+
+void TFormCapture::ComboBox1Change(int index)
+{
+    const core::SizeChoice choice = m_sizes.choice(index);
+    switch (choice.kind) {
+    case core::SizeChoiceKind::Nothing:
+        break;
+    case core::SizeChoiceKind::FullScreen:
+        m_context.state.FullScreen = true;
+        ChangeFormState(true);
+        break;
+    case core::SizeChoiceKind::Resize:
+        setAreaRect(QRect(areaRect().topLeft(), QSize(choice.size.width, choice.size.height)));
+        break;
+    }
+}
+
+void TFormCapture::TimerCountDownTimer() { applyCountdownStep(m_countdown.tick()); }
+
+void TFormCapture::applyCountdownStep(const core::CountdownStep& step)
+{
+    switch (step.kind) {
+    case core::CountdownStep::Kind::Caption:
+        setResolutionCaption(QString::fromLatin1(step.caption), step.fontPointSize);
+        break;
+    case core::CountdownStep::Kind::Start:
+        LabelResolution->hide();
+        TimerCountDown->stop();
+        showMinimized();
+        core::startRecording(m_context.sound, m_context.dialogs, m_startTimer);
+        close();
+        emit recordingStarted();
+        break;
+    case core::CountdownStep::Kind::Idle:
+        TimerCountDown->stop();
+        break;
+    }
+}
+
+void TFormCapture::FormShow()
+{
+    setResolutionCaption("Resolution: " + sizeCaption(areaRect().size()), kCaptionPointSize);
+    setWindowOpacity(kAlpha / 255.0);
+    Panel1->show();
+    LabelResolution->show();
+    m_sizeGrip->show();
+    placeChildren();
+    ShowTitlebar(this, false);
+}
+
+void TFormCapture::FormResize()
+{
+    placeChildren();
+    setResolutionCaption(sizeCaption(areaRect().size()), kCaptionPointSize);
+}
+
+void TFormCapture::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A restore from minimized is spontaneous and is not a new showing.
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFormCapture::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TFormCapture::placeChildren()
+{
+    const int w = width();
+    const int h = height();
+    const bool panelShown = !Panel1->isHidden();
+    Panel1->setGeometry(0, 0, w, kPanelHeight);
+    // Right-aligned: on a narrow form the left end is cut off and Record stays reachable.
+    const QSize buttons = Panel2->sizeHint().boundedTo(QSize(QWIDGETSIZE_MAX, kPanelHeight));
+    Panel2->setGeometry(w - buttons.width(), (kPanelHeight - buttons.height()) / 2, buttons.width(), buttons.height());
+    const int top = panelShown ? kPanelHeight : 0;
+    LabelResolution->setGeometry(0, top, w, std::max(0, h - top));
+    const QSize grip = m_sizeGrip->sizeHint();
+    m_sizeGrip->setGeometry(w - grip.width(), h - grip.height(), grip.width(), grip.height());
+    m_sizeGrip->raise();
+}
+
+void TFormCapture::setResolutionCaption(const QString& caption, int pointSize)
+{
+    QFont font = LabelResolution->font();
+    font.setPointSize(pointSize);
+    font.setBold(true);
+    LabelResolution->setFont(font);
+    LabelResolution->setText(caption);
+}
+
+bool TFormCapture::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == LabelResolution && labelMouseEvent(event))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TFormCapture::labelMouseEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        m_labelPressed = true;
+        m_manualDrag = false;
+        m_pressGlobal = mouse->globalPosition().toPoint();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_labelPressed)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint global = mouse->globalPosition().toPoint();
+        if (!m_manualDrag) {
+            // Wait for a real drag so that a double click still reaches us.
+            if ((global - m_pressGlobal).manhattanLength() < QApplication::startDragDistance())
+                return true;
+            if (windowHandle() && windowHandle()->startSystemMove()) {
+                m_labelPressed = false;
+                return true;
+            }
+            // No window manager to move us: follow the pointer ourselves.
+            m_manualDrag = true;
+            m_dragOffset = m_pressGlobal - areaRect().topLeft();
+        }
+        move(global - m_dragOffset);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        m_labelPressed = false;
+        m_manualDrag = false;
+        return true;
+    case QEvent::MouseButtonDblClick:
+        m_labelPressed = false;
+        m_manualDrag = false;
+        LabelResolutionDblClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace gestalo::ui

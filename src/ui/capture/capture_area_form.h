@@ -1,0 +1,108 @@
+#pragma once
+
+// The capture-area form: a translucent window the operator places and sizes
+// over the part of the screen to record, then "Record" counts down and
+// starts the global recorder. The decisions are in core/capture/capture_start.
+
+#include "core/capture/capture_start.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSizeGrip;
+class QTimer;
+
+namespace gestalo::core {
+class Capture;
+}
+
+namespace gestalo::ui {
+
+struct AppContext;
+
+// Adds or removes a window's title bar; a removed one leaves no frame.
+// The window keeps its place and, if shown, stays shown.
+void ShowTitlebar(QWidget* form, bool show);
+// Raises a window's opacity in steps of 5 from fadeFrom, ending at fadeTo (0..255).
+void FadeForm(QWidget* form, int fadeFrom, int fadeTo);
+
+class TFormCapture : public QWidget {
+    Q_OBJECT
+public:
+    // startTimer starts the global recorder; activeCapture gives the capture
+    // of the active capture window, or null when none is open.
+    TFormCapture(AppContext& context, std::function<void()> startTimer, std::function<core::Capture*()> activeCapture,
+        QWidget* parent = nullptr);
+    ~TFormCapture() override;
+
+    static constexpr int kAlpha = 150;
+    static constexpr int kPanelHeight = 37;
+
+    // "New": shows the form in normal state, faded in to its translucency.
+    void showForNewCapture();
+    // The capture area "Record" takes: the form's outer rectangle in screen pixels.
+    QRect areaRect() const;
+    void setAreaRect(const QRect& outer);
+
+    // Full screen (true): the client area covers the screen at (0, 0);
+    // normal (false): 800 x 600 where the form is.
+    void ChangeFormState(bool S);
+
+    // The form's handlers, public for the main window's command line and for tests.
+    void BitBtn1Click(); // "Record"
+    void BitBtn2Click(); // "Full Screen (DblClick)"
+    void BitBtn3Click(); // "Abort"
+    void ComboBox1Change(int index);
+    void LabelResolutionDblClick();
+    void TimerCountDownTimer();
+
+signals:
+    // The countdown ended: the recorder has been started and the form closed.
+    void recordingStarted();
+    // "Abort": the main window closes the new capture window and shows itself maximized.
+    void aborted();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormResize();
+    void placeChildren();
+    void setResolutionCaption(const QString& caption, int pointSize);
+    void applyCountdownStep(const core::CountdownStep& step);
+    bool labelMouseEvent(QEvent* event);
+
+    AppContext& m_context;
+    std::function<void()> m_startTimer;
+    std::function<core::Capture*()> m_activeCapture;
+    core::CaptureSizeList m_sizes;
+    core::CaptureCountdown m_countdown;
+
+    QWidget* Panel1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QLabel* LabelResolution = nullptr;
+    QTimer* TimerCountDown = nullptr;
+    QSizeGrip* m_sizeGrip = nullptr;
+
+    // Moving by the label: where the press was, and the manual drag used
+    // when no window manager moves the window for us.
+    bool m_labelPressed = false;
+    bool m_manualDrag = false;
+    QPoint m_pressGlobal;
+    QPoint m_dragOffset;
+};
+
+} // namespace gestalo::ui

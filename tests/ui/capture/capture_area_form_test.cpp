@@ -1,0 +1,257 @@
+#include "ui/capture/capture_area_form.h"
+
+#include "core/capture/capture.h"
+#include "core/capture/report_log.h"
+#include "core/capture/snapshot_list.h"
+#include "core/shell/program_state.h"
+#include "core/system/tone_generator.h"
+#include "platform/fake/fake_platform.h"
+#include "ui/shell/app_context.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gestalo::ui {
+namespace {
+
+using testing::ElementsAre;
+
+QtMessageHandler previousHandler = nullptr;
+
+// The offscreen platform has no window opacity and says so at every fade step.
+void dropOpacityWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.contains("does not support setting window opacity") && previousHandler)
+        previousHandler(type, context, message);
+}
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "test_ui_capture";
+    static char* argv[] = { name, nullptr };
+    static QApplication instance(argc, argv);
+    static const bool filtered = [] {
+        previousHandler = qInstallMessageHandler(dropOpacityWarnings);
+        return true;
+    }();
+    (void)filtered;
+    return instance;
+}
+
+class CaptureAreaFormTest : public testing::Test {
+protected:
+    CaptureAreaFormTest()
+    {
+        app();
+        capture.LabelID = "3";
+        capture.LabelName = "Login";
+        capture.LabelDescription = "First try";
+        form = std::make_unique<TFormCapture>(
+            context, [this] { startTimer(); }, [this] { return &capture; });
+    }
+
+    // What the recorder's start sees of the form.
+    void startTimer()
+    {
+        starts.push_back(std::string("label ") + (label()->isHidden() ? "hidden" : "shown") + ", tones "
+            + std::to_string(sound.played.size()));
+    }
+
+    template <class T> T* child(const char* name) { return form->findChild<T*>(name); }
+    QLabel* label() { return child<QLabel>("LabelResolution"); }
+    QComboBox* comboBox() { return child<QComboBox>("ComboBox1"); }
+    QTimer* timer() { return child<QTimer>("TimerCountDown"); }
+    std::string caption() { return label()->text().toStdString(); }
+    // Chooses a list item as the operator does.
+    void choose(const QString& item)
+    {
+        const int index = comboBox()->findText(item);
+        ASSERT_GE(index, 0) << item.toStdString();
+        comboBox()->setCurrentIndex(index);
+        emit comboBox()->activated(index);
+    }
+
+    core::ProgramState state;
+    core::BitmapList bitmapList;
+    core::ReportLog reportLog;
+    platform::fake::FakeScreenGrabber grabber;
+    platform::fake::FakePointerConfiner confiner;
+    platform::fake::FakeSoundPlayer sound;
+    platform::fake::FakeUserDialogs dialogs;
+    platform::fake::ManualClock clock;
+    AppContext context { state, bitmapList, reportLog, grabber, confiner, sound, dialogs, clock };
+    core::Capture capture;
+    std::vector<std::string> starts;
+    std::unique_ptr<TFormCapture> form;
+};
+
+TEST_F(CaptureAreaFormTest, ShowsCentredTranslucentWithTheResolution)
+{
+    form->showForNewCapture();
+
+    EXPECT_EQ(form->areaRect(), QRect(560, 240, 800, 600));
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_NEAR(form->windowOpacity(), 150 / 255.0, 0.01);
+    EXPECT_EQ(caption(), "Resolution: 800 x 600");
+    EXPECT_EQ(label()->font().pointSize(), 40);
+    EXPECT_TRUE(label()->font().bold());
+    EXPECT_TRUE(child<QWidget>("Panel1")->isVisible());
+}
+
+TEST_F(CaptureAreaFormTest, RecordFixesTheAreaHidesThePanelAndShowsTheStopHint)
+{
+    form->showForNewCapture();
+    form->setAreaRect(QRect(100, 50, 640, 480));
+    state.Task = 9;
+    const int items = comboBox()->count();
+
+    child<QPushButton>("BitBtn1")->click();
+
+    EXPECT_FALSE(child<QWidget>("Panel1")->isVisible());
+    EXPECT_EQ(caption(), "Press Esc to stop.");
+    EXPECT_EQ(label()->font().pointSize(), 36);
+    EXPECT_TRUE(timer()->isActive());
+    EXPECT_EQ(timer()->interval(), 1000);
+    EXPECT_EQ(state.Task, -1);
+    EXPECT_EQ(state.RecordAreaRect.Left, 100);
+    EXPECT_EQ(state.RecordAreaRect.Bottom, 530);
+    EXPECT_TRUE(confiner.isConfined());
+    EXPECT_THAT(capture.Memo1(),
+        ElementsAre("<simulation id=\"3\" name=\"Login\"  x=\"100\" y=\"50\" w=\"640\" h=\"480\" "
+                    "description=\"First try\" resw=\"1920\" resh=\"1080\">"));
+    ASSERT_EQ(comboBox()->count(), items + 1);
+    EXPECT_EQ(comboBox()->itemText(items), "640-480");
+    EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(CaptureAreaFormTest, CountdownShowsThreeTwoOneAndStartsOnTheFourthTick)
+{
+    QSignalSpy started(form.get(), &TFormCapture::recordingStarted);
+    form->showForNewCapture();
+    form->BitBtn1Click();
+
+    std::vector<std::string> shown;
+    for (int tick = 0; tick < 3; ++tick) {
+        form->TimerCountDownTimer();
+        shown.push_back(caption() + "@" + std::to_string(label()->font().pointSize()));
+    }
+    EXPECT_THAT(shown, ElementsAre("3@100", "2@100", "1@100"));
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(started.count(), 0);
+
+    form->TimerCountDownTimer();
+
+    // The label is gone and the tone has played when the recorder starts.
+    EXPECT_THAT(starts, ElementsAre("label hidden, tones 1"));
+    EXPECT_EQ(sound.played[0], core::makeToneWave(1200, 500, core::kToneVolume));
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(timer()->isActive());
+
+    form->TimerCountDownTimer();
+    EXPECT_EQ(starts.size(), 1u);
+}
+
+TEST_F(CaptureAreaFormTest, NextShowingBringsThePanelBackAndKeepsTheAppendedSizes)
+{
+    form->showForNewCapture();
+    const int items = comboBox()->count();
+    for (int recording = 0; recording < 2; ++recording) {
+        form->BitBtn1Click();
+        for (int tick = 0; tick < 4; ++tick)
+            form->TimerCountDownTimer();
+        form->showForNewCapture();
+    }
+
+    EXPECT_TRUE(child<QWidget>("Panel1")->isVisible());
+    EXPECT_TRUE(label()->isVisible());
+    EXPECT_EQ(caption(), "Resolution: 800 x 600");
+    ASSERT_EQ(comboBox()->count(), items + 2);
+    EXPECT_EQ(comboBox()->itemText(items), "800-600");
+    EXPECT_EQ(comboBox()->itemText(items + 1), "800-600");
+    EXPECT_EQ(starts.size(), 2u);
+}
+
+TEST_F(CaptureAreaFormTest, AbortLeavesNoRecordingBehind)
+{
+    QSignalSpy aborted(form.get(), &TFormCapture::aborted);
+    state.Capturing = true;
+    form->showForNewCapture();
+
+    child<QPushButton>("BitBtn3")->click();
+
+    EXPECT_EQ(aborted.count(), 1);
+    EXPECT_FALSE(state.Capturing);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(capture.Memo1().empty());
+    EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(CaptureAreaFormTest, SizeListResizesInPlaceAndFullScreenCoversTheScreen)
+{
+    form->showForNewCapture();
+    form->setAreaRect(QRect(30, 40, 800, 600));
+
+    choose("640-480");
+    EXPECT_EQ(form->areaRect(), QRect(30, 40, 640, 480));
+    EXPECT_EQ(caption(), "640 x 480");
+
+    choose("{Please select}");
+    EXPECT_EQ(form->areaRect(), QRect(30, 40, 640, 480));
+
+    choose("Full Screen");
+    EXPECT_TRUE(state.FullScreen);
+    EXPECT_EQ(form->areaRect(), QRect(0, 0, 1920, 1080));
+
+    // The button toggles back to the normal size where the form is.
+    child<QPushButton>("BitBtn2")->click();
+    EXPECT_FALSE(state.FullScreen);
+    EXPECT_EQ(form->areaRect(), QRect(0, 0, 800, 600));
+}
+
+TEST_F(CaptureAreaFormTest, DoubleClickOnTheLabelTogglesFullScreen)
+{
+    form->showForNewCapture();
+    QMouseEvent press(QEvent::MouseButtonDblClick, QPointF(10, 10), label()->mapToGlobal(QPointF(10, 10)),
+        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label(), &press);
+
+    EXPECT_TRUE(state.FullScreen);
+    EXPECT_EQ(form->areaRect(), QRect(0, 0, 1920, 1080));
+}
+
+TEST_F(CaptureAreaFormTest, DraggingTheLabelMovesTheFormWithoutAWindowManager)
+{
+    form->showForNewCapture();
+    form->setAreaRect(QRect(100, 100, 800, 600));
+    const QPointF local(200, 200);
+    const QPointF global = label()->mapToGlobal(local);
+    auto send = [&](QEvent::Type type, QPointF offset, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local + offset, global + offset, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(label(), &event);
+    };
+
+    send(QEvent::MouseButtonPress, {}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, { 40, 25 }, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, { 90, 70 }, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, { 90, 70 }, Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, { 300, 300 }, Qt::NoButton, Qt::NoButton);
+
+    EXPECT_EQ(form->areaRect(), QRect(190, 170, 800, 600));
+}
+
+} // namespace
+} // namespace gestalo::ui
