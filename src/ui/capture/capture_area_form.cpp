@@ -40,14 +40,13 @@ void ShowTitlebar(QWidget* form, bool show)
     const bool hasTitle = !form->windowFlags().testFlag(Qt::FramelessWindowHint);
     if (hasTitle == show)
         return;
-    // Changing the flags recreates the native window hidden and lets the
-    // window manager place it anew: put it back where it was.
-    const QPoint place = form->frameGeometry().topLeft();
-    const bool wasVisible = form->isVisible();
-    form->setWindowFlags(show ? kTitledFlags : (Qt::Window | Qt::FramelessWindowHint));
-    form->move(place);
-    if (wasVisible)
-        form->show();
+    // setWindowFlags would recreate the window hidden (and run its show
+    // handling again when shown); changing the native flags in place keeps
+    // its place, size, stacking and visibility.
+    const Qt::WindowFlags flags = show ? kTitledFlags : (Qt::Window | Qt::FramelessWindowHint);
+    form->overrideWindowFlags(flags);
+    if (QWindow* window = form->windowHandle())
+        window->setFlags(flags);
 }
 
 void FadeForm(QWidget* form, int fadeFrom, int fadeTo)
@@ -117,6 +116,13 @@ void TFormCapture::FormCreate()
 
     m_sizeGrip = new QSizeGrip(this);
     m_sizeGrip->setObjectName("SizeGrip");
+    // Light dots, and large enough to find on the dark form.
+    m_sizeGrip->setFixedSize(20, 20);
+    QPalette gripPalette = m_sizeGrip->palette();
+    gripPalette.setColor(QPalette::Light, Qt::white);
+    gripPalette.setColor(QPalette::Dark, QColor(200, 200, 230));
+    gripPalette.setColor(QPalette::Shadow, QColor(200, 200, 230));
+    m_sizeGrip->setPalette(gripPalette);
 
     TimerCountDown = new QTimer(this);
     TimerCountDown->setObjectName("TimerCountDown");
@@ -282,7 +288,7 @@ void TFormCapture::placeChildren()
     Panel2->setGeometry(w - buttons.width(), (kPanelHeight - buttons.height()) / 2, buttons.width(), buttons.height());
     const int top = panelShown ? kPanelHeight : 0;
     LabelResolution->setGeometry(0, top, w, std::max(0, h - top));
-    const QSize grip = m_sizeGrip->sizeHint();
+    const QSize grip = m_sizeGrip->size();
     m_sizeGrip->setGeometry(w - grip.width(), h - grip.height(), grip.width(), grip.height());
     m_sizeGrip->raise();
 }

@@ -253,5 +253,22 @@ TEST_F(CaptureAreaFormTest, DraggingTheLabelMovesTheFormWithoutAWindowManager)
     EXPECT_EQ(form->areaRect(), QRect(190, 170, 800, 600));
 }
 
+TEST_F(CaptureAreaFormTest, TitleBarComesAndGoesWithoutMovingOrHidingTheForm)
+{
+    form->showForNewCapture();
+    form->setAreaRect(QRect(100, 50, 640, 480));
+
+    ShowTitlebar(form.get(), true);
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->areaRect().topLeft(), QPoint(100, 50));
+
+    ShowTitlebar(form.get(), false);
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->areaRect(), QRect(100, 50, 640, 480));
+}
+
 } // namespace
 } // namespace gestalo::ui
