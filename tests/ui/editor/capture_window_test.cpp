@@ -1,0 +1,312 @@
+#include "ui/editor/capture_window.h"
+
+#include "core/editor/tree_node.h"
+#include "ui/editor/editor_fixture.h"
+#include "ui/editor/event_tree_model.h"
+#include "ui/editor/event_tree_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include <iostream>
+
+namespace gestalo::ui::test {
+namespace {
+
+using core::EventField;
+
+class CaptureWindowTest : public EditorTest {
+protected:
+    CaptureWindowTest()
+    {
+        const char* kinds[] = { "LeftButtonDown", "LeftButtonUp", "KeyDown", "KeyUp", "RightButtonDown" };
+        int n = 1;
+        for (const char* kind : kinds)
+            addEvent(window->capture(), kind, n++);
+        window->showEditPage();
+        window->show();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    core::TreeNode* event(int position) { return &window->capture().eventTree().child(position - 1); }
+    QString numbering() const { return window->LabelNumbering()->text(); }
+    QString shown(EventField f) const { return window->field(f)->text(); }
+
+    void click(core::TreeNode* node, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        EventTreeView* view = window->TreeViewEvents();
+        const QModelIndex index = window->eventTreeModel().indexOf(node);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+    }
+
+    std::vector<core::TreeNode*> viewSelection() const
+    {
+        std::vector<core::TreeNode*> nodes;
+        for (const QModelIndex& i : window->TreeViewEvents()->selectionModel()->selectedIndexes())
+            nodes.push_back(window->eventTreeModel().nodeAt(i));
+        std::sort(nodes.begin(), nodes.end(), [](auto* a, auto* b) { return a->index() < b->index(); });
+        return nodes;
+    }
+};
+
+TEST_F(CaptureWindowTest, ClickingAnEventShowsItsFieldsAndNumber)
+{
+    state.DragEnable = true;
+    QSignalSpy images(window.data(), &TFormThumb::imagesRequested);
+    QSignalSpy dragOff(window.data(), &TFormThumb::dragEnableSwitchedOff);
+    event(3)->child(12).setText("x2=\"640\"");
+    event(3)->child(14).setText("fail=\"1\"");
+
+    click(event(3));
+
+    EXPECT_EQ(numbering(), "3 / 5");
+    EXPECT_EQ(shown(EventField::Id), "event3");
+    EXPECT_EQ(shown(EventField::Type), "KeyDown");
+    EXPECT_EQ(shown(EventField::Time), "120");
+    EXPECT_EQ(shown(EventField::Key), "65");
+    EXPECT_EQ(shown(EventField::X), "103");
+    EXPECT_EQ(shown(EventField::Description), "step 3");
+    EXPECT_EQ(shown(EventField::X2), "640");
+    EXPECT_EQ(shown(EventField::Before), "");
+    EXPECT_EQ(window->flagBox(EventField::Fail)->currentText(), "Hard Fail");
+    EXPECT_EQ(window->flagBox(EventField::Text)->currentText(), "Text entry");
+    EXPECT_EQ(window->flagBox(EventField::Valid)->currentText(), "Valid");
+    ASSERT_EQ(images.count(), 1);
+    EXPECT_EQ(images.at(0).at(0).value<core::TreeNode*>(), event(3));
+    EXPECT_FALSE(state.DragEnable);
+    EXPECT_EQ(dragOff.count(), 1);
+    EXPECT_EQ(viewSelection(), std::vector<core::TreeNode*> { event(3) });
+}
+
+TEST_F(CaptureWindowTest, AttributeChildGivesMinusOneAndKeepsTheFields)
+{
+    click(event(2));
+    window->TreeViewEvents()->expand(window->eventTreeModel().indexOf(event(4)));
+    click(&event(4)->child(5));
+    EXPECT_EQ(numbering(), "-1 / 5");
+    EXPECT_EQ(shown(EventField::Id), "event2") << "an attribute child fills no fields";
+    EXPECT_EQ(window->selection().selected(), &event(4)->child(5));
+}
+
+TEST_F(CaptureWindowTest, NonNumericFlagLeavesTheBoxEmptyAndShowsTheRest)
+{
+    event(1)->child(14).setText("fail=\"\"");
+    click(event(1));
+    EXPECT_EQ(window->flagBox(EventField::Fail)->currentIndex(), -1);
+    EXPECT_EQ(window->flagBox(EventField::Valid)->currentText(), "Valid");
+}
+
+TEST_F(CaptureWindowTest, NavigationButtonsStepAmongSiblings)
+{
+    window->BitBtn2Click();
+    EXPECT_EQ(numbering(), "2 / 5") << "next without selection starts at the first node";
+    EXPECT_EQ(shown(EventField::Id), "event2");
+    window->BitBtn1Click();
+    window->BitBtn1Click();
+    EXPECT_EQ(numbering(), "1 / 5");
+
+    click(event(5));
+    window->BitBtn2Click();
+    EXPECT_EQ(numbering(), "5 / 5");
+    EXPECT_EQ(window->selection().selected(), event(5));
+    EXPECT_EQ(viewSelection(), std::vector<core::TreeNode*> { event(5) });
+}
+
+TEST_F(CaptureWindowTest, CtrlClickAndFromToSelectSiblings)
+{
+    click(event(1));
+    click(event(4), Qt::ControlModifier);
+    EXPECT_EQ(viewSelection(), (std::vector<core::TreeNode*> { event(1), event(4) }));
+    EXPECT_EQ(numbering(), "4 / 5");
+
+    click(event(2));
+    window->SelectSiblingsClick();
+    click(event(5));
+    EXPECT_EQ(viewSelection(), (std::vector<core::TreeNode*> { event(2), event(3), event(4), event(5) }));
+    EXPECT_FALSE(state.SelectFromTo);
+
+    window->SelectSiblingsClick();
+    click(event(1));
+    EXPECT_EQ(viewSelection(), std::vector<core::TreeNode*> { event(1) });
+}
+
+TEST_F(CaptureWindowTest, LabelsActivityAndPreviewFollowTheCapture)
+{
+    core::Capture& capture = window->capture();
+    capture.LabelName = "Checkout flow";
+    capture.LabelLength = "5";
+    capture.LabelDescription = "A short test";
+    capture.notifyLabelsChanged();
+    EXPECT_EQ(window->findChild<QLabel*>("LabelName")->text(), "Checkout flow");
+    EXPECT_EQ(window->findChild<QLabel*>("LabelLength")->text(), "5");
+    EXPECT_EQ(window->findChild<QLabel*>("LabelDescription")->text(), "A short test");
+
+    capture.setActivityLines({ "first", "second" });
+    capture.appendActivityLine("third");
+    EXPECT_EQ(window->findChild<QPlainTextEdit*>("MemoActivity")->toPlainText(), "first\nsecond\nthird");
+
+    uint8_t* pixels = nullptr;
+    platform::Frame frame = platform::Frame::allocate(64, 48, &pixels);
+    pixels[0] = 0xff; // blue of the top-left pixel
+    capture.setPreview(frame);
+    auto* image1 = window->findChild<QLabel*>("Image1");
+    EXPECT_EQ(image1->size(), QSize(64, 48));
+    EXPECT_EQ(image1->pixmap().toImage().pixel(0, 0), qRgb(0, 0, 0xff));
+    EXPECT_FALSE(window->findChild<QLabel*>("ImageThumbnail")->pixmap().isNull());
+
+    QSignalSpy status(window.data(), &TFormThumb::statusPanelTextRequested);
+    window->FormActivate();
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(status.at(0).at(0).toString(), "Checkout flow");
+}
+
+TEST_F(CaptureWindowTest, PreviewFollowsADrag)
+{
+    uint8_t* pixels = nullptr;
+    window->capture().setPreview(platform::Frame::allocate(800, 600, &pixels));
+    window->PageControl1()->setCurrentIndex(0);
+    auto* image1 = window->findChild<QLabel*>("Image1");
+    QTest::mousePress(image1, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 40), image1->mapToGlobal(QPointF(30, 40)), Qt::NoButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(image1, &move);
+    QTest::mouseRelease(image1, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    EXPECT_EQ(image1->pos(), QPoint(-20, -10));
+    EXPECT_FALSE(state.MousePreviewDown);
+}
+
+TEST_F(CaptureWindowTest, EditedNameRewritesTheHeaderLineOnly)
+{
+    core::Capture& capture = window->capture();
+    capture.LabelID = "cap7";
+    capture.notifyLabelsChanged();
+    capture.setSimulationLines({ "<simulation id=\"cap7\" name=\"\">", "<task id=\"task0\"/>", "</simulation>" });
+    window->PageControl1()->setCurrentIndex(0);
+    QSignalSpy status(window.data(), &TFormThumb::statusPanelTextRequested);
+
+    window->LabelNameClick();
+    auto* editName = window->findChild<QLineEdit*>("EditName");
+    ASSERT_TRUE(editName->isVisible());
+    editName->setText("Renamed");
+    QTest::keyClick(editName, Qt::Key_Return);
+
+    EXPECT_FALSE(editName->isVisible());
+    EXPECT_EQ(window->findChild<QLabel*>("LabelName")->text(), "Renamed");
+    EXPECT_EQ(capture.LabelName, "Renamed");
+    EXPECT_EQ(capture.Memo1()[0],
+        "<simulation id=\"cap7\" name=\"Renamed\"  x=\"0\" y=\"0\" w=\"800\" h=\"600\" description=\"\" resw=\"1920\" "
+        "resh=\"1080\">");
+    EXPECT_EQ(capture.Memo1()[1], "<task id=\"task0\"/>");
+    EXPECT_EQ(capture.Memo1().size(), 3u);
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(status.at(0).at(0).toString(), "Renamed");
+
+    // Leaving the edit commits exactly as Enter does.
+    window->LabelDescriptionClick();
+    EXPECT_EQ(window->windowTitle(), "Capture:");
+    auto* editDescription = window->findChild<QLineEdit*>("EditDescription");
+    ASSERT_TRUE(editDescription->hasFocus());
+    editDescription->setText("Left by focus");
+    window->TreeViewEvents()->setFocus();
+    EXPECT_EQ(capture.LabelDescription, "Left by focus");
+    EXPECT_FALSE(editDescription->isVisible());
+    EXPECT_NE(capture.Memo1()[0].find("description=\"Left by focus\""), std::string::npos);
+
+    window->LabelIDClick();
+    EXPECT_EQ(window->windowTitle(), "cap7");
+}
+
+TEST_F(CaptureWindowTest, EditPageReportsShownAndHidden)
+{
+    QSignalSpy shown(window.data(), &TFormThumb::editPageShown);
+    QSignalSpy hidden(window.data(), &TFormThumb::editPageHidden);
+    window->PageControl1()->setCurrentIndex(0);
+    EXPECT_EQ(hidden.count(), 1);
+    window->capture().taskTree().addChild("task");
+    window->showEditPage();
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_TRUE(shown.at(0).at(0).toBool()) << "the task tree has nodes";
+}
+
+TEST_F(CaptureWindowTest, ShowAllBoxFollowsTheProgramSwitch)
+{
+    state.ShowAllToTheEnd = true;
+    window->hide();
+    window->show();
+    EXPECT_TRUE(window->CheckBox1()->isChecked());
+    EXPECT_TRUE(window->PanelSensitivity()->isVisible());
+    EXPECT_EQ(window->height(), 448);
+    window->CheckBox1()->click();
+    EXPECT_FALSE(state.ShowAllToTheEnd);
+    EXPECT_FALSE(window->PanelSensitivity()->isVisible());
+}
+
+TEST_F(EditorTest, ClosingReleasesTheSnapshotsAndTheWindow)
+{
+    QMdiArea area;
+    QMdiSubWindow* sub = area.addSubWindow(window);
+    area.show();
+    sub->show();
+    uint8_t* pixels = nullptr;
+    core::PushBitmap(snaps, state, "event1", platform::Frame::allocate(8, 8, &pixels), "", 0, 0, 0, 0, 0, 0, 255, 10, 0,
+        "LeftButtonDown");
+    window->capture().taskTree().addChild("task");
+    window->SelectSiblingsClick();
+    QSignalSpy closed(window.data(), &TFormThumb::closed);
+
+    sub->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(snaps.empty());
+    EXPECT_FALSE(state.SelectFromTo);
+    EXPECT_TRUE(window.isNull());
+}
+
+// Figures, not checks of speed: printed for the record.
+TEST_F(EditorTest, TenThousandEvents)
+{
+    constexpr int kEvents = 10000;
+    window->showEditPage();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    QElapsedTimer timer;
+    timer.start();
+    for (int n = 1; n <= kEvents; ++n)
+        addEvent(window->capture(), n % 2 ? "LeftButtonDown" : "LeftButtonUp", n);
+    window->TreeViewEvents()->repaint();
+    const qint64 appendMs = timer.elapsed();
+
+    timer.restart();
+    window->capture().notifyEventTreeReset();
+    window->TreeViewEvents()->repaint();
+    const qint64 buildMs = timer.elapsed();
+    EXPECT_EQ(window->capture().eventTree().descendantCount(), static_cast<size_t>(kEvents * 18));
+
+    timer.restart();
+    for (int i = 0; i < kEvents; ++i)
+        window->BitBtn2Click();
+    window->TreeViewEvents()->repaint();
+    const qint64 stepMs = timer.elapsed();
+    EXPECT_EQ(window->LabelNumbering()->text(), "10000 / 10000");
+    EXPECT_EQ(window->field(EventField::Id)->text(), "event10000");
+
+    std::cout << "append 10000 events while shown: " << appendMs << " ms\n"
+              << "rebuild view of 10000 events: " << buildMs << " ms\n"
+              << "step through 10000 events with next: " << stepMs << " ms\n";
+}
+
+} // namespace
+} // namespace gestalo::ui::test

@@ -1,0 +1,63 @@
+#pragma once
+
+// A capture window over fake platform objects, and captures to show in it.
+
+#include "core/capture/capture.h"
+#include "core/capture/event_records.h"
+#include "core/capture/report_log.h"
+#include "core/capture/snapshot_list.h"
+#include "core/shell/program_state.h"
+#include "platform/fake/fake_platform.h"
+#include "ui/editor/capture_window.h"
+#include "ui/shell/app_context.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace gestalo::ui::test {
+
+inline QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "editor_test";
+    static char* argv[] = { name, nullptr };
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// Appends event number n of the given kind as the recorder does.
+inline core::TreeNode* addEvent(core::Capture& capture, const std::string& kind, int n)
+{
+    const bool key = kind == "KeyDown" || kind == "KeyUp";
+    return core::AddEventsNode(capture, "event", std::to_string(n), std::to_string(n * 40), kind,
+        std::to_string(100 + n), std::to_string(200 + n), key ? "65" : "", key ? "1" : "0", "0", "0", "1",
+        "step " + std::to_string(n));
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    EditorTest()
+        : context { state, snaps, log, grabber, confiner, sound, dialogs, clock }
+    {
+        application();
+        window = new TFormThumb(context);
+    }
+    ~EditorTest() override { delete window.data(); }
+
+    core::ProgramState state;
+    core::BitmapList snaps;
+    core::ReportLog log;
+    platform::fake::FakeScreenGrabber grabber;
+    platform::fake::FakePointerConfiner confiner;
+    platform::fake::FakeSoundPlayer sound;
+    platform::fake::FakeUserDialogs dialogs;
+    platform::fake::ManualClock clock;
+    AppContext context;
+    QPointer<TFormThumb> window;
+};
+
+} // namespace gestalo::ui::test
