@@ -351,6 +351,7 @@ QWidget* TFormThumb::createEditPage()
     vertical->addWidget(createAfterImages());
     keepMinimumArea(vertical);
     vertical->setStretchFactor(0, 1);
+    vertical->setSizes({ 560, 300 });
 
     // The template whose drag start every draggable picture shares.
     m_image2 = new QLabel(page);
