@@ -1,0 +1,280 @@
+#include "core/storage/project_reader.h"
+
+#include "core/capture/event_records.h"
+#include "core/shell/error.h"
+#include "core/storage/atomic_file.h"
+#include "core/storage/bitmap_list_file.h"
+#include "core/storage/bmp_file.h"
+#include "core/storage/number_text.h"
+#include "core/storage/tree_text.h"
+#include "core/storage/xml_text.h"
+
+#include <sys/stat.h>
+
+#include <charconv>
+#include <ctime>
+
+namespace gestalo::core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A screenshot far larger than any screen is a damaged file, not a picture.
+constexpr size_t kMaxImageBytes = size_t { 64 } << 20;
+
+bool isFile(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+int32_t integerAttribute(const pugi::xml_node& root, const char* name, const fs::path& file)
+{
+    const std::optional<std::string_view> text = attributeText(root, name);
+    if (!text)
+        throw Error("\"" + file.string() + "\": the <simulation> element has no " + name + " attribute.");
+    const std::optional<int32_t> value = parseInt32(*text);
+    if (!value)
+        throw Error("\"" + file.string() + "\": the " + name + " value \"" + std::string(*text)
+            + "\" of <simulation> is not a 32-bit integer.");
+    return *value;
+}
+
+uint32_t sizeAttribute(const pugi::xml_node& root, const char* name, const fs::path& file)
+{
+    const int32_t value = integerAttribute(root, name, file);
+    if (value < 0)
+        throw Error("\"" + file.string() + "\": the " + name + " value " + std::to_string(value)
+            + " of <simulation> is negative.");
+    return static_cast<uint32_t>(value);
+}
+
+std::string textAttribute(const pugi::xml_node& element, const char* name)
+{
+    return std::string(attributeText(element, name).value_or(std::string_view()));
+}
+
+bool keyAboveZero(std::string_view key)
+{
+    int64_t value = 0;
+    const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), value, 10);
+    if (ec == std::errc::result_out_of_range)
+        return key.front() != '-';
+    return ec == std::errc() && end == key.data() + key.size() && value > 0;
+}
+
+std::string activityLineOf(const pugi::xml_node& element)
+{
+    std::string line = textAttribute(element, "event");
+    if (const auto x = attributeText(element, "x"))
+        line += " at x:" + std::string(*x);
+    if (const auto y = attributeText(element, "y"))
+        line += " at y:" + std::string(*y);
+    if (const auto key = attributeText(element, "key"); key && keyAboveZero(*key))
+        line += " key:" + std::string(*key);
+    line += " at time:" + textAttribute(element, "time");
+    return line;
+}
+
+std::optional<std::string> modificationTimeText(const fs::path& file)
+{
+    struct stat st { };
+    if (::stat(file.c_str(), &st) != 0)
+        return std::nullopt;
+    std::tm local {};
+    if (!::localtime_r(&st.st_mtime, &local))
+        return std::nullopt;
+    char text[80];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return std::string(text);
+}
+
+platform::Frame readPreview(const fs::path& file)
+{
+    const std::vector<uint8_t> bytes = readFileBytes(file, kMaxProjectFileBytes);
+    try {
+        return decodeBmp(bytes);
+    } catch (const Error& e) {
+        throw Error("\"" + file.string() + "\": " + e.what());
+    }
+}
+
+// The picture of one entry, or the reason there is none.
+std::shared_ptr<SnapImage> readSnapImage(const fs::path& file, std::string& reason)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(file, ec);
+    if (ec || status.type() == fs::file_type::not_found) {
+        reason = "the file is missing";
+        return nullptr;
+    }
+    // A link could lead out of the project folder.
+    if (status.type() != fs::file_type::regular) {
+        reason = "it is not a plain file";
+        return nullptr;
+    }
+    try {
+        return SnapImage::fromJpeg(readFileBytes(file, kMaxImageBytes));
+    } catch (const Error& e) {
+        reason = e.what();
+        return nullptr;
+    }
+}
+
+void putSnapshots(LoadedSnapshots&& loaded, BitmapList& list, LoadOutcome& outcome)
+{
+    list.clear();
+    for (TSnap& snap : loaded.snaps)
+        list.append(std::move(snap));
+    if (!loaded.message.empty())
+        outcome.messages.push_back(std::move(loaded.message));
+    outcome.unreadable = std::move(loaded.unreadable);
+}
+
+} // namespace
+
+int CheckXML(const fs::path& path)
+{
+    pugi::xml_document document;
+    parseXmlText(document, readTextFile(path, kMaxProjectFileBytes), path.string());
+    const pugi::xml_node root = document.document_element();
+    return root && std::string_view(root.name()) == "simulation" ? 1 : 0;
+}
+
+LoadedSnapshots readSnapImages(const ProjectPaths& paths, const ProgressCallback& progress)
+{
+    LoadedSnapshots loaded;
+    const fs::path listFile = paths.bitmapListFile();
+    if (!isFile(listFile)) {
+        loaded.message = "File " + paths.folderText() + "BitmapList not found!";
+        return loaded;
+    }
+    loaded.listFound = true;
+    loaded.snaps = parseBitmapList(readTextFile(listFile, kMaxProjectFileBytes), listFile.string());
+    // Every name is checked before any picture is read, so that a list that
+    // points outside the folder is refused as a whole.
+    for (size_t i = 0; i < loaded.snaps.size(); ++i) {
+        if (!isPlainFileName(loaded.snaps[i].FileName))
+            throw Error("\"" + listFile.string() + "\": snapshot entry " + std::to_string(i) + " names the image \""
+                + loaded.snaps[i].FileName + "\", which is not a file name inside the images folder.");
+    }
+    const fs::path images = paths.imagesFolder();
+    const int total = static_cast<int>(std::min<size_t>(loaded.snaps.size(), INT32_MAX));
+    for (size_t i = 0; i < loaded.snaps.size(); ++i) {
+        TSnap& snap = loaded.snaps[i];
+        if (progress)
+            progress(static_cast<int>(std::min<size_t>(i, INT32_MAX)), total);
+        std::string reason;
+        snap.SnapShoot = readSnapImage(images / snap.FileName, reason);
+        if (!snap.SnapShoot) {
+            snap.SnapShoot = SnapImage::fromJpeg({});
+            loaded.unreadable.push_back({ i, snap.FileName, std::move(reason) });
+        }
+    }
+    return loaded;
+}
+
+ProjectData readProject(const fs::path& xmlFile, SnapshotLoad snapshots, const ProgressCallback& progress)
+{
+    ProjectData data;
+    data.paths = ProjectPaths::forXmlFile(xmlFile);
+    data.xmlFile = xmlFile;
+    const ProjectPaths& paths = data.paths;
+
+    if (const fs::path events = paths.file(".events"); isFile(events))
+        data.events = splitLines(readTextFile(events, kMaxProjectFileBytes));
+
+    const std::string xmlText = readTextFile(xmlFile, kMaxProjectFileBytes);
+    pugi::xml_document document;
+    parseXmlText(document, xmlText, xmlFile.string());
+    const pugi::xml_node root = document.document_element();
+    if (std::string_view(root.name()) != "simulation")
+        throw Error(std::string(kAuthenticationFailedMessage));
+
+    data.LabelID = textAttribute(root, "id");
+    data.LabelName = textAttribute(root, "name");
+    data.LabelFilepath = xmlFile.string();
+    data.iResW = sizeAttribute(root, "resw", xmlFile);
+    data.iResH = sizeAttribute(root, "resh", xmlFile);
+    data.LabelLength = decimal(static_cast<int64_t>(std::distance(root.begin(), root.end())));
+    data.LabelDescription = textAttribute(root, "description");
+    const int32_t x = integerAttribute(root, "x", xmlFile);
+    const int32_t y = integerAttribute(root, "y", xmlFile);
+    const int32_t w = integerAttribute(root, "w", xmlFile);
+    const int32_t h = integerAttribute(root, "h", xmlFile);
+    data.LabelCaptureArea = "x=\"" + textAttribute(root, "x") + "\" y=\"" + textAttribute(root, "y") + "\" w=\""
+        + textAttribute(root, "w") + "\" h=\"" + textAttribute(root, "h") + "\"";
+    data.LabelResolution = "resw=\"" + textAttribute(root, "resw") + "\" resh=\"" + textAttribute(root, "resh") + "\"";
+
+    data.preview = readPreview(paths.file(".bmp"));
+    data.PlayAreaRect = Rect { x, y, int64_t { x } + w, int64_t { y } + h };
+    data.LabelDateTime = modificationTimeText(xmlFile);
+
+    for (const pugi::xml_node& child : root.children()) {
+        if (child.type() == pugi::node_element && child.attribute("event"))
+            data.activityLines.push_back(activityLineOf(child));
+    }
+    data.simulationLines = splitLines(xmlText);
+    data.eventTree = readTreeText(paths.file(".tree"));
+    if (snapshots == SnapshotLoad::FromFiles)
+        data.snapshots = readSnapImages(paths, progress);
+    if (const fs::path tsk = paths.file(".tsk"); isFile(tsk))
+        data.taskTree = readTreeText(tsk);
+    return data;
+}
+
+LoadOutcome applyProject(ProjectData&& data, Capture& capture, BitmapList& list, ProgramState& state)
+{
+    LoadOutcome outcome;
+    if (data.events)
+        capture.MemoHidden = std::move(*data.events);
+    capture.setActivityLines(std::move(data.activityLines));
+    capture.LabelID = std::move(data.LabelID);
+    capture.LabelName = std::move(data.LabelName);
+    capture.LabelFilepath = std::move(data.LabelFilepath);
+    capture.LabelDescription = std::move(data.LabelDescription);
+    capture.LabelLength = std::move(data.LabelLength);
+    capture.LabelCaptureArea = std::move(data.LabelCaptureArea);
+    capture.LabelResolution = std::move(data.LabelResolution);
+    if (data.LabelDateTime)
+        capture.LabelDateTime = std::move(*data.LabelDateTime);
+    capture.notifyLabelsChanged();
+
+    data.paths.storeIn(state);
+    state.iResW = data.iResW;
+    state.iResH = data.iResH;
+    state.PlayAreaRect = data.PlayAreaRect;
+
+    capture.setPreview(std::move(data.preview));
+    capture.setSimulationLines(std::move(data.simulationLines));
+    adoptChildren(capture.eventTree(), std::move(data.eventTree));
+    capture.notifyEventTreeReset();
+    if (data.snapshots)
+        putSnapshots(std::move(*data.snapshots), list, outcome);
+    adoptChildren(capture.taskTree(), std::move(data.taskTree));
+    return outcome;
+}
+
+LoadOutcome LoadXML(
+    const fs::path& xmlFile, Capture& capture, BitmapList& list, ProgramState& state, const ProgressCallback& progress)
+{
+    return applyProject(readProject(xmlFile, SnapshotLoad::FromFiles, progress), capture, list, state);
+}
+
+LoadOutcome LoadSnapImages(BitmapList& list, const ProgramState& state, const ProgressCallback& progress)
+{
+    LoadOutcome outcome;
+    if (state.OpenFileDirectory.empty()) {
+        // No project yet: never look in the working folder instead.
+        list.clear();
+        outcome.messages.push_back("File BitmapList not found!");
+        return outcome;
+    }
+    ProjectPaths paths { fs::path(state.OpenFileDirectory), state.OpenFileName };
+    putSnapshots(readSnapImages(paths, progress), list, outcome);
+    return outcome;
+}
+
+} // namespace gestalo::core

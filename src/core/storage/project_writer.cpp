@@ -1,0 +1,157 @@
+#include "core/storage/project_writer.h"
+
+#include "core/shell/error.h"
+#include "core/storage/bitmap_list_file.h"
+#include "core/storage/bmp_file.h"
+#include "core/storage/tree_text.h"
+
+#include <pugixml.hpp>
+
+namespace gestalo::core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isFile(const fs::path& path)
+{
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+// One level only, and no message when it fails: writing the first file
+// into it then reports the actual fault.
+void createFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::create_directory(folder, ec);
+}
+
+bool copySystemProfile(const fs::path& from, const fs::path& to, FileSync sync)
+{
+    try {
+        const std::vector<uint8_t> bytes = readFileBytes(from, kMaxProjectFileBytes);
+        AtomicFileSet file(sync);
+        file.stage(to, bytes);
+        file.commit();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+bool isCompleteXml(const std::string& text)
+{
+    pugi::xml_document document;
+    return document.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8)
+        && document.document_element();
+}
+
+} // namespace
+
+ProjectContent collectProjectContent(Capture& capture, const BitmapList& list, const std::vector<std::string>& logLines)
+{
+    // A document that is complete XML already (closed by an indented tag, or
+    // followed by blank lines) would be broken by a second closing tag.
+    if (!isCompleteXml(joinLines(capture.Memo1())))
+        capture.appendClosingLineIfMissing();
+    ProjectContent content;
+    content.simulationLines = capture.Memo1();
+    content.eventTreeText = treeText(capture.eventTree());
+    if (capture.taskTree().hasChildren())
+        content.taskTreeText = treeText(capture.taskTree());
+    content.logLines = logLines;
+    content.preview = capture.preview();
+    content.snaps.assign(list.begin(), list.end());
+    return content;
+}
+
+void SaveBitmapList(
+    AtomicFileSet& files, const ProjectPaths& paths, const std::vector<TSnap>& snaps, const ProgressCallback& progress)
+{
+    const fs::path images = paths.imagesFolder();
+    std::error_code ec;
+    // A link here would put the pictures outside the project folder.
+    const fs::file_status status = fs::symlink_status(images, ec);
+    if (status.type() != fs::file_type::directory)
+        throw Error("Cannot create file \"" + (images / "0.jpg").string() + "\". \"" + images.string()
+            + "\" is not a folder inside the project.");
+    const int total = static_cast<int>(std::min<size_t>(snaps.size(), INT32_MAX));
+    for (size_t i = 0; i < snaps.size(); ++i) {
+        if (progress)
+            progress(static_cast<int>(std::min<size_t>(i, INT32_MAX)), total);
+        const TSnap& snap = snaps[i];
+        if (!snap.SnapShoot)
+            continue;
+        const std::vector<uint8_t>& jpeg = snap.SnapShoot->jpegBytes();
+        // A picture that could not be read when the project was opened:
+        // whatever file is there stays, and the entry keeps its number.
+        if (jpeg.empty())
+            continue;
+        files.stage(images / snapImageName(i), jpeg);
+    }
+    files.stage(paths.bitmapListFile(), bitmapListText(snaps));
+}
+
+SaveOutcome writeProject(const ProjectContent& content, const ProjectPaths& paths, const fs::path& systemProfile,
+    const ProgressCallback& progress, FileSync sync)
+{
+    createFolder(paths.folder);
+    createFolder(paths.imagesFolder());
+
+    AtomicFileSet files(sync);
+    // Pictures and their list first: when the renames are cut short, the
+    // old document never points at pictures that are not there yet.
+    SaveBitmapList(files, paths, content.snaps, progress);
+    if (!content.taskTreeText.empty())
+        files.stage(paths.file(".tsk"), content.taskTreeText);
+    if (!content.logLines.empty())
+        files.stage(paths.file(".log"), joinLines(content.logLines));
+    files.stage(paths.file(".tree"), content.eventTreeText);
+    files.stage(paths.file(".bmp"), encodeBmp(content.preview));
+    files.stage(paths.xmlFile(), joinLines(content.simulationLines));
+    files.commit();
+
+    SaveOutcome outcome;
+    outcome.paths = paths;
+    outcome.xmlFile = paths.xmlFile();
+    outcome.snapshotsWritten = content.snaps.size();
+    outcome.profileCopied = copySystemProfile(systemProfile, paths.systemProfileCopy(), sync);
+    outcome.message = outcome.xmlFile.string()
+        + (outcome.profileCopied ? " successfully saved!" : " successfully saved, but SystemProfile.ini not found!");
+
+    try {
+        if (const fs::path tsk = paths.file(".tsk"); isFile(tsk))
+            outcome.taskTree = readTreeText(tsk);
+        else
+            outcome.reloaded = readProject(outcome.xmlFile, SnapshotLoad::KeepList);
+    } catch (const Error& e) {
+        outcome.reloadError = e.what();
+    }
+    return outcome;
+}
+
+void finishSave(SaveOutcome& outcome, Capture& capture, BitmapList& list, ProgramState& state)
+{
+    outcome.paths.storeIn(state);
+    const size_t named = std::min(outcome.snapshotsWritten, list.size());
+    for (size_t i = 0; i < named; ++i)
+        list[i].FileName = snapImageName(i);
+    if (outcome.taskTree)
+        adoptChildren(capture.taskTree(), std::move(outcome.taskTree));
+    else if (outcome.reloaded)
+        applyProject(std::move(*outcome.reloaded), capture, list, state);
+    outcome.reloaded.reset();
+}
+
+SaveOutcome SaveAll(const ProjectPaths& paths, Capture& capture, BitmapList& list,
+    const std::vector<std::string>& logLines, ProgramState& state, const fs::path& systemProfile,
+    const ProgressCallback& progress, FileSync sync)
+{
+    const ProjectContent content = collectProjectContent(capture, list, logLines);
+    SaveOutcome outcome = writeProject(content, paths, systemProfile, progress, sync);
+    finishSave(outcome, capture, list, state);
+    return outcome;
+}
+
+} // namespace gestalo::core

@@ -1,0 +1,87 @@
+#pragma once
+
+// Saving a capture into a project folder. Collecting, writing and finishing
+// are separate so that the writing (the slow part) can run on a worker
+// thread: collectProjectContent copies what a save needs out of the capture
+// on the main thread, writeProject touches only that copy and the disk, and
+// finishSave puts the result back on the main thread.
+//
+// Every file of a save is staged under a temporary name and renamed into
+// place only when all of them were written, so a failed save leaves the
+// folder as it was.
+
+#include "core/capture/capture.h"
+#include "core/capture/snapshot_list.h"
+#include "core/shell/program_state.h"
+#include "core/storage/atomic_file.h"
+#include "core/storage/project_paths.h"
+#include "core/storage/project_reader.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gestalo::core {
+
+// What a save writes, held apart from the capture. The snapshot entries
+// share their pictures with the list; pictures never change once encoded.
+struct ProjectContent {
+    std::vector<std::string> simulationLines;
+    std::string eventTreeText;
+    std::string taskTreeText; // empty when the task tree has no node
+    std::vector<std::string> logLines;
+    platform::Frame preview;
+    std::vector<TSnap> snaps;
+};
+
+// Main thread. Appends "</simulation>" to the capture's simulation document
+// unless it is already the last line or the document is complete XML as it
+// stands, then copies.
+ProjectContent collectProjectContent(
+    Capture& capture, const BitmapList& list, const std::vector<std::string>& logLines);
+
+struct SaveOutcome {
+    ProjectPaths paths;
+    std::filesystem::path xmlFile;
+    size_t snapshotsWritten = 0;
+    bool profileCopied = false;
+    // xmlFile + " successfully saved!" or, without a profile to copy,
+    // + " successfully saved, but SystemProfile.ini not found!".
+    std::string message;
+    // Read back from the folder for finishSave: the task tree alone when
+    // the folder has N.tsk, the rest of the project otherwise.
+    std::unique_ptr<TreeNode> taskTree;
+    std::optional<ProjectData> reloaded;
+    // Why the folder could not be read back although it was written, e.g. a
+    // damaged N.tsk left by an earlier save; the capture is then not reloaded.
+    std::string reloadError;
+};
+
+// Stages the "images" files and the "BitmapList" file for the folder: image
+// i + ".jpg" gets the JPEG bytes the snapshot holds (never encoded again);
+// a snapshot without a picture gets its line but no file. progress runs
+// before each snapshot with (i, n).
+void SaveBitmapList(AtomicFileSet& files, const ProjectPaths& paths, const std::vector<TSnap>& snaps,
+    const ProgressCallback& progress = {});
+
+// Writes the project folder, copies systemProfile (the "SystemProfile.ini"
+// beside the executable) into it, and reads back what finishSave needs.
+// Creates the folder and its "images" folder when missing (one level).
+// Throws Error when a file cannot be written; the folder then keeps its
+// previous files. Any thread.
+SaveOutcome writeProject(const ProjectContent& content, const ProjectPaths& paths,
+    const std::filesystem::path& systemProfile, const ProgressCallback& progress = {}, FileSync sync = FileSync::Flush);
+
+// Main thread, after writeProject succeeded: OpenFileDirectory and
+// OpenFileName name the folder, the written snapshots get their FileName
+// and keep their pictures, and the capture is reloaded from the folder
+// (the task tree only, when the folder has N.tsk).
+void finishSave(SaveOutcome& outcome, Capture& capture, BitmapList& list, ProgramState& state);
+
+// The whole save on the calling thread; returns the message to show.
+SaveOutcome SaveAll(const ProjectPaths& paths, Capture& capture, BitmapList& list,
+    const std::vector<std::string>& logLines, ProgramState& state, const std::filesystem::path& systemProfile,
+    const ProgressCallback& progress = {}, FileSync sync = FileSync::Flush);
+
+} // namespace gestalo::core

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace gestalo::core {
+
+// Parses text as it stands: bytes pass through unchanged, because project
+// texts are single-byte and need not be valid UTF-8. Throws Error naming
+// sourceName, the parser's reason and the line and column.
+void parseXmlText(pugi::xml_document& document, std::string_view text, const std::string& sourceName);
+
+// The value of an attribute when the element has it, even an empty one.
+std::optional<std::string_view> attributeText(const pugi::xml_node& element, const char* name);
+
+} // namespace gestalo::core

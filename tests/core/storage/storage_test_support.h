@@ -1,0 +1,110 @@
+#pragma once
+
+// A temporary folder per test and a small capture to save into it.
+
+#include "core/capture/capture.h"
+#include "core/capture/jpeg_codec.h"
+#include "core/capture/snapshot_list.h"
+#include "core/capture/synthetic_frame.h"
+#include "core/storage/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gestalo::testing_support {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "gestalo-storage-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(m_path, ec);
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+inline std::string fileText(const fs::path& path) { return core::readTextFile(path, size_t { 1 } << 30); }
+
+inline std::vector<uint8_t> fileBytes(const fs::path& path) { return core::readFileBytes(path, size_t { 1 } << 30); }
+
+inline void putFile(const fs::path& path, std::string_view text)
+{
+    fs::create_directories(path.parent_path());
+    core::writeFileAtomically(path, text, core::FileSync::None);
+}
+
+// Every entry below folder with its size and modification time, to show
+// that nothing there changed.
+inline std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> folderState(const fs::path& folder)
+{
+    std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> state;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const uintmax_t size = entry.is_regular_file() ? entry.file_size() : 0;
+        state[fs::relative(entry.path(), folder).string()] = { size, entry.last_write_time() };
+    }
+    return state;
+}
+
+// Two events, three snapshots, a task tree and a preview of odd width: the
+// smallest capture that shows every part of a save.
+struct SmallCapture {
+    core::Capture capture;
+    core::SnapEncoder encoder;
+    core::BitmapList list { encoder };
+    std::vector<std::string> logLines { "<SimulationReport>", "<simActions>", "</simActions>", "</SimulationReport>" };
+
+    SmallCapture()
+    {
+        capture.setSimulationLines({
+            "<simulation id=\"77\" name=\"Demo\"  x=\"10\" y=\"20\" w=\"5\" h=\"3\" description=\"A demo\" "
+            "resw=\"1920\" resh=\"1080\">",
+            "<task id=\"task1\" event=\"LeftButtonDown\" x=\"12\" y=\"21\" time=\"120\"/>",
+            "<task id=\"task2\" event=\"KeyDown\" key=\"65\" time=\"300\"/>",
+        });
+        auto& e1 = capture.eventTree().addChild("event");
+        e1.addChild("id=\"event1\"");
+        e1.addChild("type=\"LeftButtonDown\"");
+        e1.addChild("before=\"0.jpg\"");
+        auto& e2 = capture.eventTree().addChild("event");
+        e2.addChild("id=\"event2\"");
+        auto& task = capture.taskTree().addChild("Log in");
+        task.addChild("Type name").addChild("event");
+        capture.setPreview(syntheticFrame(5, 3, 8));
+        addSnap("event1", 0, 12, 21, 0x0000FF);
+        addSnap("event1", 1, 12, 21, 0x00123456);
+        addSnap("event2", 0, -4, 7, 0xFF00000F);
+        list[1].X1 = 1;
+        list[1].Y1 = -2;
+        list[1].X2 = 30;
+        list[1].Y2 = 40;
+    }
+
+    void addSnap(const std::string& eventId, int bf, int x, int y, uint32_t color)
+    {
+        const int n = static_cast<int>(list.size());
+        auto image = core::SnapImage::fromJpeg(core::encodeJpeg(syntheticFrame(16 + n, 8 + n), 75));
+        core::PushBitmap(
+            list, eventId, image, "", x, y, 0, 0, 0, 0, color, 3 + n, bf, bf ? "LeftButtonUp" : "LeftButtonDown");
+    }
+};
+
+} // namespace gestalo::testing_support
