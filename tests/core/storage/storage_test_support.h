@@ -52,14 +52,16 @@ inline void putFile(const fs::path& path, std::string_view text)
     core::writeFileAtomically(path, text, core::FileSync::None);
 }
 
-// Every entry below folder with its size and modification time, to show
-// that nothing there changed.
+// Every entry below folder with the size and modification time of files, to
+// show that nothing there changed. Folder times are left out: a temporary
+// file made and removed again changes them.
 inline std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> folderState(const fs::path& folder)
 {
     std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> state;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const uintmax_t size = entry.is_regular_file() ? entry.file_size() : 0;
-        state[fs::relative(entry.path(), folder).string()] = { size, entry.last_write_time() };
+        const bool file = entry.is_regular_file();
+        state[fs::relative(entry.path(), folder).string()]
+            = { file ? entry.file_size() : 0, file ? entry.last_write_time() : fs::file_time_type() };
     }
     return state;
 }
