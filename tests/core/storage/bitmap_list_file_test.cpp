@@ -77,6 +77,8 @@ struct BadCase {
     std::string message;
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
 class BitmapListRefuses : public testing::TestWithParam<BadCase> { };
 
 TEST_P(BitmapListRefuses, WithAClearMessage)

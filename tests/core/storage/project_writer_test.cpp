@@ -185,6 +185,8 @@ struct ClosingCase {
     std::vector<std::string> saved;
 };
 
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
 class ClosingLine : public ProjectWriterTest, public testing::WithParamInterface<ClosingCase> { };
 
 TEST_P(ClosingLine, IsAddedOnlyWhereMissing)

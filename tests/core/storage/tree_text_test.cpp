@@ -47,6 +47,8 @@ struct ParseCase {
     std::string written; // what treeText gives for the parsed tree
 };
 
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
 class TreeTextParse : public testing::TestWithParam<ParseCase> { };
 
 TEST_P(TreeTextParse, Reads)
@@ -69,6 +71,8 @@ struct BadCase {
     std::string text;
     std::string message;
 };
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class TreeTextRefuses : public testing::TestWithParam<BadCase> { };
 
