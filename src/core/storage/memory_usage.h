@@ -1,0 +1,18 @@
+#pragma once
+
+// The memory figure the saving and opening progress windows show.
+
+#include <cstdint>
+#include <string>
+
+namespace gestalo::core {
+
+// Resident size of this process in bytes. Throws Error when the system does
+// not tell.
+uint64_t CurrentMemoryUsage();
+
+// "Memory used: " + bytes / 1024 with thousands separators and at most one
+// decimal + " K", e.g. "Memory used: 12,345.7 K".
+std::string memoryUsedText(uint64_t bytes);
+
+} // namespace gestalo::core
