@@ -184,7 +184,9 @@ void writeFileAtomically(const fs::path& path, std::string_view text, FileSync s
 
 std::vector<uint8_t> readFileBytes(const fs::path& path, size_t maxBytes)
 {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking so that a pipe put in place of a file cannot hang us
+    // before the check below; reads from plain files ignore the flag.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         failOpen(path, systemMessage(errno));
     struct stat st { };

@@ -73,7 +73,8 @@ void SaveBitmapList(AtomicFileSet& files, const ProjectPaths& paths, const std::
 SaveOutcome writeProject(const ProjectContent& content, const ProjectPaths& paths,
     const std::filesystem::path& systemProfile, const ProgressCallback& progress = {}, FileSync sync = FileSync::Flush);
 
-// Main thread, after writeProject succeeded: OpenFileDirectory and
+// Main thread, after writeProject succeeded; the capture is expected not to
+// have been edited since collectProjectContent. OpenFileDirectory and
 // OpenFileName name the folder, the written snapshots get their FileName
 // and keep their pictures, and the capture is reloaded from the folder
 // (the task tree only, when the folder has N.tsk).

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace gestalo;
@@ -128,6 +129,8 @@ TEST_F(AtomicFileTest, ReadingRefusesWhatIsNotAFileOrTooLarge)
     EXPECT_THROW(core::readFileBytes(folder.path() / "missing", 100), core::Error);
     EXPECT_THROW(core::readFileBytes(folder.path(), 100), core::Error);
     EXPECT_THROW(core::readFileBytes(file, 4), core::Error);
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0600), 0);
+    EXPECT_THROW(core::readFileBytes(folder.path() / "pipe", 100), core::Error); // no hang
     EXPECT_EQ(core::readFileBytes(file, 5).size(), 5u);
 }
 
