@@ -15,7 +15,7 @@ namespace gestalo::ui {
 QIcon programIcon()
 {
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128}) {
+    for (int size : { 16, 32, 48, 64, 128 }) {
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
@@ -29,8 +29,8 @@ QIcon programIcon()
         p.drawRoundedRect(QRectF(10 * s, 14 * s, 44 * s, 30 * s), 3 * s, 3 * s);
         p.setBrush(QColor(210, 30, 30));
         p.drawEllipse(QPointF(46 * s, 50 * s), 7 * s, 7 * s);
-        QPolygonF arrow({{24 * s, 20 * s}, {24 * s, 38 * s}, {29 * s, 33 * s}, {33 * s, 41 * s}, {36 * s, 39 * s},
-                         {32 * s, 32 * s}, {38 * s, 31 * s}});
+        QPolygonF arrow({ { 24 * s, 20 * s }, { 24 * s, 38 * s }, { 29 * s, 33 * s }, { 33 * s, 41 * s },
+            { 36 * s, 39 * s }, { 32 * s, 32 * s }, { 38 * s, 31 * s } });
         p.setBrush(QColor(20, 20, 20));
         p.drawPolygon(arrow);
         p.end();

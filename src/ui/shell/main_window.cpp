@@ -7,6 +7,7 @@
 #include "platform/process_memory.h"
 #include "platform/system_info.h"
 #include "platform/user_dialogs.h"
+#include "ui/capture/capture_area_form.h"
 #include "ui/capture/tray_icon.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/app_context.h"
@@ -44,7 +45,7 @@ constexpr const char* kShortcutProperty = "gestaloShortcut";
 // take Ctrl+C away from a name being typed.
 bool isEditingKey(const QString& shortcut)
 {
-    static const QStringList keys{"Ctrl+A", "Ctrl+C", "Ctrl+V", "Ctrl+X", "Ctrl+Z", "Ctrl+Y"};
+    static const QStringList keys { "Ctrl+A", "Ctrl+C", "Ctrl+V", "Ctrl+X", "Ctrl+Z", "Ctrl+Y" };
     return keys.contains(shortcut);
 }
 
@@ -54,8 +55,8 @@ bool isTextField(QWidget* widget)
         return false;
     if (auto* combo = qobject_cast<QComboBox*>(widget))
         return combo->isEditable();
-    return qobject_cast<QLineEdit*>(widget) || qobject_cast<QTextEdit*>(widget) ||
-           qobject_cast<QPlainTextEdit*>(widget);
+    return qobject_cast<QLineEdit*>(widget) || qobject_cast<QTextEdit*>(widget)
+        || qobject_cast<QPlainTextEdit*>(widget);
 }
 
 void collectEntries(const QList<QAction*>& actions, std::vector<core::MenuEntry>& out)
@@ -117,12 +118,14 @@ TForm1::TForm1(AppContext& context, platform::SystemInfo& systemInfo, QWidget* p
 
     createMenus();
     createToolBars();
+    createCaptureAreaForm();
     qApp->installEventFilter(this);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { MySystemCheck(); });
 }
 
 TForm1::~TForm1()
 {
+    delete m_formCapture; // a top-level window of its own
     qApp->removeEventFilter(this);
     // Child windows closing during destruction must not call back into a half-destroyed window.
     m_mdiArea->disconnect(this);
@@ -139,8 +142,8 @@ void TForm1::setRecorder(core::JournalRecorder* recorder)
     });
 }
 
-QAction* TForm1::addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
-                            void (TForm1::*handler)())
+QAction* TForm1::addCommand(
+    QMenu* menu, const QString& name, const QString& caption, const QString& shortcut, void (TForm1::*handler)())
 {
     // The shortcut is shown in the menu but dispatched by the program, so
     // that clashing shortcuts follow menu order instead of cancelling out.
@@ -182,7 +185,7 @@ void TForm1::createMenus()
     view->menuAction()->setObjectName("View1");
     QMenu* toolbars = view->addMenu("Toolbars");
     toolbars->menuAction()->setObjectName("Toolbars1");
-    for (const auto& [name, caption] : {std::pair{"Basic1", "Basic"}, std::pair{"Capture2", "Capture"}}) {
+    for (const auto& [name, caption] : { std::pair { "Basic1", "Basic" }, std::pair { "Capture2", "Capture" } }) {
         QAction* toggle = addCommand(toolbars, name, caption, {}, nullptr);
         toggle->setCheckable(true);
         toggle->setChecked(true);
@@ -209,7 +212,7 @@ void TForm1::createToolBars()
 {
     QStyle* s = style();
     auto button = [this](QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
-                         const QIcon& icon, void (TForm1::*handler)()) {
+                      const QIcon& icon, void (TForm1::*handler)()) {
         auto* action = new QAction(icon, caption, bar);
         action->setObjectName(name);
         action->setToolTip(hint);
@@ -230,7 +233,7 @@ void TForm1::createToolBars()
 
     QToolBar* basic = makeBar("ToolBarBasic", "Basic");
     button(basic, "ToolButtonExit", "Exit", "Exit application", s->standardIcon(QStyle::SP_DialogCloseButton),
-           &TForm1::Exit1Click);
+        &TForm1::Exit1Click);
     auto* thumbs = new QToolButton(basic);
     thumbs->setObjectName("ToolButtonThumbs");
     thumbs->setText("Thumbs");
@@ -247,19 +250,19 @@ void TForm1::createToolBars()
     thumbs->setMenu(thumbsMenu);
     basic->addWidget(thumbs);
     button(basic, "ToolButtonHelp", "Help", "Help files", s->standardIcon(QStyle::SP_DialogHelpButton),
-           &TForm1::Helpfiles1Click);
+        &TForm1::Helpfiles1Click);
     button(basic, "ToolButton19", "About", "About box", s->standardIcon(QStyle::SP_MessageBoxInformation),
-           &TForm1::About1Click);
+        &TForm1::About1Click);
 
     QToolBar* captureBar = makeBar("ToolBarCapture", "Capture");
     button(captureBar, "ToolButtonNew", "New", "Create a new capture", s->standardIcon(QStyle::SP_FileIcon),
-           &TForm1::New1Click);
+        &TForm1::New1Click);
     button(captureBar, "ToolButtonClose", "Close", "Close active capture",
-           s->standardIcon(QStyle::SP_DialogDiscardButton), &TForm1::Close1Click)
+        s->standardIcon(QStyle::SP_DialogDiscardButton), &TForm1::Close1Click)
         ->setEnabled(false);
 
     for (const auto& [toggleName, barName] :
-         {std::pair{"Basic1", "ToolBarBasic"}, std::pair{"Capture2", "ToolBarCapture"}}) {
+        { std::pair { "Basic1", "ToolBarBasic" }, std::pair { "Capture2", "ToolBarCapture" } }) {
         QToolBar* bar = m_toolBars.value(barName);
         connect(m_actions.value(toggleName), &QAction::toggled, bar, &QToolBar::setVisible);
         connect(bar, &QToolBar::visibilityChanged, m_actions.value(toggleName), [this, toggleName, bar](bool) {
@@ -293,11 +296,11 @@ QString TForm1::statusPanelText() const { return m_statusPanel->text(); }
 bool TForm1::dispatchShortcut(QKeyEvent* event)
 {
     const int key = event->key();
-    if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta ||
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+    if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta
+        || !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
-    const QString shortcut =
-        QKeySequence(event->modifiers() & ~Qt::KeypadModifier | key).toString(QKeySequence::PortableText);
+    const QString shortcut
+        = QKeySequence((event->modifiers() & ~Qt::KeypadModifier) | key).toString(QKeySequence::PortableText);
     if (isEditingKey(shortcut) && isTextField(QApplication::focusWidget()))
         return false;
     std::vector<core::MenuEntry> menus;
@@ -312,8 +315,8 @@ bool TForm1::dispatchShortcut(QKeyEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
+    if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->window() == this) {
         if (dispatchShortcut(static_cast<QKeyEvent*>(event)))
             return true;
     }
@@ -323,8 +326,8 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() &&
-        QDateTime::currentMSecsSinceEpoch() >= m_quietUntilMs)
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()
+        && QDateTime::currentMSecsSinceEpoch() >= m_quietUntilMs)
         MySystemCheck();
 }
 
@@ -335,7 +338,7 @@ void TForm1::MySystemCheck()
         m_quietUntilMs = QDateTime::currentMSecsSinceEpoch() + 500;
     }
     const bool hasChildren = !m_mdiArea->subWindowList().isEmpty();
-    for (const char* name : {"ToolButtonClose", "Close1", "CaptureSeparatorClose"})
+    for (const char* name : { "ToolButtonClose", "Close1", "CaptureSeparatorClose" })
         if (QAction* a = action(name))
             a->setEnabled(hasChildren);
     m_thumbsMenu->menuAction()->setEnabled(hasChildren);

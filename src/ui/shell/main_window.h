@@ -96,8 +96,9 @@ protected:
 private:
     void createMenus();
     void createToolBars();
-    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
-                        void (TForm1::*handler)());
+    void createCaptureAreaForm();
+    QAction* addCommand(
+        QMenu* menu, const QString& name, const QString& caption, const QString& shortcut, void (TForm1::*handler)());
     // The first menu item carrying the key's shortcut, visible or not.
     bool dispatchShortcut(QKeyEvent* event);
     void tile(Qt::Orientation columnsOrRows);

@@ -8,7 +8,7 @@ namespace gestalo::ui {
 void QtUserDialogs::showMessage(const std::string& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromLatin1(text.c_str()),
-                    QMessageBox::Ok, m_parent);
+        QMessageBox::Ok, m_parent);
     box.setObjectName("UserMessage");
     box.exec();
 }
