@@ -14,6 +14,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/qt_user_dialogs.h"
+#include "ui/shell/state_dump.h"
 
 #include <QApplication>
 #include <QStatusBar>
@@ -40,14 +41,14 @@ bool displayAvailable()
         return true;
     if (envSet("WAYLAND_DISPLAY")) {
         std::fprintf(stderr,
-                     "gestalo-gui records through the X11 protocol, and this Wayland session offers no XWayland display.\n"
-                     "Start XWayland (or log in to an X11 session) so that DISPLAY is set; under Wayland only\n"
-                     "XWayland windows can be recorded.\n");
+            "gestalo-gui records through the X11 protocol, and this Wayland session offers no XWayland display.\n"
+            "Start XWayland (or log in to an X11 session) so that DISPLAY is set; under Wayland only\n"
+            "XWayland windows can be recorded.\n");
     } else {
         std::fprintf(stderr,
-                     "gestalo-gui needs an X11 display, and DISPLAY is not set.\n"
-                     "Run it in an X11 session, or under a virtual X server, for example:\n"
-                     "    Xvfb :99 -screen 0 1920x1080x24 & DISPLAY=:99 gestalo-gui\n");
+            "gestalo-gui needs an X11 display, and DISPLAY is not set.\n"
+            "Run it in an X11 session, or under a virtual X server, for example:\n"
+            "    Xvfb :99 -screen 0 1920x1080x24 & DISPLAY=:99 gestalo-gui\n");
     }
     return false;
 }
@@ -82,18 +83,18 @@ int main(int argc, char** argv)
     core::ProgramState state;
     core::ReportLog reportLog;
     core::BitmapList bitmapList;
-    ui::AppContext context{state, bitmapList, reportLog, *grabber, *confiner, *sound, dialogs, clock};
+    ui::AppContext context { state, bitmapList, reportLog, *grabber, *confiner, *sound, dialogs, clock };
 
     ui::TForm1 mainWindow(context, *systemInfo);
     dialogs.setParent(&mainWindow);
-    core::JournalRecorder recorder(
-        state, reportLog, bitmapList,
-        core::RecorderPlatform{*input, *keyboard, *grabber, *confiner, *sound, dialogs, clock, loop}, mainWindow,
+    core::JournalRecorder recorder(state, reportLog, bitmapList,
+        core::RecorderPlatform { *input, *keyboard, *grabber, *confiner, *sound, dialogs, clock, loop }, mainWindow,
         mainWindow.tray());
     mainWindow.setRecorder(&recorder);
 
     if (envSet("WAYLAND_DISPLAY"))
         mainWindow.statusBar()->showMessage("Wayland session: only XWayland windows can be recorded.");
+    ui::StateDump stateDump(mainWindow);
     mainWindow.showMaximizedOnScreen();
     return app.exec();
 }

@@ -1,0 +1,87 @@
+#include "ui/shell/state_dump.h"
+
+#include "core/capture/capture.h"
+#include "core/capture/event_records.h"
+#include "ui/shell/main_window.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace gestalo::ui {
+
+namespace {
+
+int g_pipe[2] = {-1, -1};
+
+// Only async-signal-safe work here: wake the main thread.
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
+}
+
+} // namespace
+
+StateDump::StateDump(TForm1& mainWindow)
+    : m_mainWindow(mainWindow)
+    , m_path(qEnvironmentVariable("GESTALO_STATE_DUMP"))
+{
+    if (m_path.isEmpty() || g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        char buffer[16];
+        while (::read(g_pipe[0], buffer, sizeof buffer) > 0) {
+        }
+        write();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGUSR1, &action, nullptr);
+}
+
+StateDump::~StateDump()
+{
+    if (m_notifier)
+        std::signal(SIGUSR1, SIG_DFL);
+}
+
+void StateDump::write()
+{
+    QStringList lines;
+    lines << "MainWindowVisible=" + QString::number(m_mainWindow.isVisible());
+    lines << "StatusPanel=" + m_mainWindow.statusPanelText();
+    const core::Capture* capture = m_mainWindow.activeCapture();
+    lines << "CaptureWindows=" + QString::number(m_mainWindow.captureWindows().size());
+    if (capture) {
+        auto latin = [](const std::string& s) { return QString::fromLatin1(s.c_str()); };
+        lines << "LabelID=" + latin(capture->LabelID) << "LabelName=" + latin(capture->LabelName)
+              << "LabelDateTime=" + latin(capture->LabelDateTime) << "LabelLength=" + latin(capture->LabelLength)
+              << "LabelCaptureArea=" + latin(capture->LabelCaptureArea)
+              << "LabelResolution=" + latin(capture->LabelResolution)
+              << QString("Preview=%1x%2").arg(capture->preview().width).arg(capture->preview().height);
+        const core::TreeNode& tree = capture->eventTree();
+        lines << "EventNodes=" + QString::number(tree.childCount());
+        for (int i = 0; i < tree.childCount(); ++i)
+            lines << "Event=" + latin(core::TakeString(tree.child(i)));
+        for (const std::string& line : capture->MemoActivity())
+            lines << "Activity=" + latin(line);
+        for (const std::string& line : capture->Memo1())
+            lines << "Simulation=" + latin(line);
+    }
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(lines.join('\n').toLatin1() + '\n');
+    file.commit();
+}
+
+} // namespace gestalo::ui

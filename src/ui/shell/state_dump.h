@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+class QSocketNotifier;
+
+namespace gestalo::ui {
+
+class TForm1;
+
+// Writes what the windows show to the file named by $GESTALO_STATE_DUMP each
+// time the process receives SIGUSR1: a plain-text view of the program that
+// support staff and end-to-end tests can read without screen scraping.
+class StateDump final : public QObject {
+    Q_OBJECT
+public:
+    // Does nothing unless $GESTALO_STATE_DUMP is set.
+    explicit StateDump(TForm1& mainWindow);
+    ~StateDump() override;
+
+    void write();
+
+private:
+    TForm1& m_mainWindow;
+    QSocketNotifier* m_notifier = nullptr;
+    QString m_path;
+};
+
+} // namespace gestalo::ui
