@@ -119,6 +119,7 @@ TForm1::TForm1(AppContext& context, platform::SystemInfo& systemInfo, QWidget* p
     createMenus();
     createToolBars();
     createCaptureAreaForm();
+    createProjectWindows();
     qApp->installEventFilter(this);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { MySystemCheck(); });
 }
@@ -176,6 +177,9 @@ void TForm1::createMenus()
     QMenu* capture = bar->addMenu("Capture");
     capture->menuAction()->setObjectName("Capture1");
     addCommand(capture, "New1", "New", "Ctrl+N", &TForm1::New1Click);
+    addCommand(capture, "Open1", "Open...", "Ctrl+O", &TForm1::Open1Click);
+    addCommand(capture, "Save1", "Save as...", "Ctrl+S", &TForm1::Save1Click);
+    addCommand(capture, "Save2", "Save", {}, &TForm1::Save2Click)->setVisible(false);
     capture->addSeparator()->setObjectName("CaptureSeparatorClose");
     addCommand(capture, "Close1", "Close", "Ctrl+C", &TForm1::Close1Click);
     QAction* deleteItem = addCommand(capture, "Delete1", "Delete", "Ctrl+X", nullptr);
@@ -257,6 +261,11 @@ void TForm1::createToolBars()
     QToolBar* captureBar = makeBar("ToolBarCapture", "Capture");
     button(captureBar, "ToolButtonNew", "New", "Create a new capture", s->standardIcon(QStyle::SP_FileIcon),
         &TForm1::New1Click);
+    button(captureBar, "ToolButtonOpen", "Open", "Open a saved capture", s->standardIcon(QStyle::SP_DialogOpenButton),
+        &TForm1::Open1Click);
+    button(captureBar, "ToolButtonSave", "Save", "Save active capture", s->standardIcon(QStyle::SP_DialogSaveButton),
+        &TForm1::Save1Click)
+        ->setEnabled(false);
     button(captureBar, "ToolButtonClose", "Close", "Close active capture",
         s->standardIcon(QStyle::SP_DialogDiscardButton), &TForm1::Close1Click)
         ->setEnabled(false);
@@ -338,7 +347,7 @@ void TForm1::MySystemCheck()
         m_quietUntilMs = QDateTime::currentMSecsSinceEpoch() + 500;
     }
     const bool hasChildren = !m_mdiArea->subWindowList().isEmpty();
-    for (const char* name : { "ToolButtonClose", "Close1", "CaptureSeparatorClose" })
+    for (const char* name : { "ToolButtonSave", "Save1", "Save2", "ToolButtonClose", "Close1", "CaptureSeparatorClose" })
         if (QAction* a = action(name))
             a->setEnabled(hasChildren);
     m_thumbsMenu->menuAction()->setEnabled(hasChildren);
@@ -449,7 +458,11 @@ void TForm1::bringMainWindowToFront()
 
 void TForm1::setStatusPanelText(const std::string& text) { setStatusPanelText(QString::fromLatin1(text.c_str())); }
 
-void TForm1::startProjectSave() { emit projectSaveRequested(); }
+void TForm1::startProjectSave()
+{
+    emit projectSaveRequested();
+    TimerSaveTimer();
+}
 
 bool TForm1::selfCaptureRunning() const { return m_context.state.SelfCapture; }
 

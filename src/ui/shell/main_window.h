@@ -26,6 +26,8 @@ class TAboutBox;
 class TFormCapture;
 class TFormThumb;
 class TFormWarning;
+class TFormSaving;
+class TFormOpening;
 class TrayIcon;
 
 // The program's frame: a multiple-document area holding the capture window
@@ -72,6 +74,19 @@ public:
     void Helpfiles1Click();
     void VideoTutorial1Click();
     void About1Click();
+    // Projects.
+    void Save1Click();
+    void TimerSaveTimer();
+    void SaveClick();
+    void Save2Click();
+    void SaveAll(const QString& chosenPath);
+    void Open1Click();
+    // Opens the project whose simulation document is xmlPath into a new
+    // capture window; false (with the reason shown) when it could not.
+    bool openProject(const QString& xmlPath);
+    TFormSaving* FormSaving() const { return m_formSaving; }
+    TFormOpening* FormOpening() const { return m_formOpening; }
+
     // Shows a capture window in the document area.
     QMdiSubWindow* addCaptureWindow(TFormThumb* window);
 
@@ -97,6 +112,7 @@ private:
     void createMenus();
     void createToolBars();
     void createCaptureAreaForm();
+    void createProjectWindows();
     QAction* addCommand(
         QMenu* menu, const QString& name, const QString& caption, const QString& shortcut, void (TForm1::*handler)());
     // The first menu item carrying the key's shortcut, visible or not.
@@ -112,6 +128,8 @@ private:
     TrayIcon* m_tray = nullptr;
     TFormCapture* m_formCapture = nullptr;
     TFormWarning* m_formWarning = nullptr;
+    TFormSaving* m_formSaving = nullptr;
+    TFormOpening* m_formOpening = nullptr;
     QMap<QString, QAction*> m_actions;
     QMap<QString, QToolBar*> m_toolBars;
     QMenu* m_thumbsMenu = nullptr;

@@ -1,0 +1,202 @@
+// Saving and opening projects from the main window.
+
+#include "ui/shell/main_window.h"
+
+#include "core/capture/report_log.h"
+#include "core/shell/error.h"
+#include "core/shell/program_state.h"
+#include "core/storage/project_paths.h"
+#include "core/storage/project_reader.h"
+#include "core/storage/project_writer.h"
+#include "platform/user_dialogs.h"
+#include "ui/editor/capture_window.h"
+#include "ui/shell/app_context.h"
+#include "ui/storage/background_job.h"
+#include "ui/storage/progress_dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace gestalo::ui {
+
+namespace {
+
+std::filesystem::path besideExecutable(const char* name)
+{
+    return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / name;
+}
+
+QString latin(const std::string& text) { return QString::fromLatin1(text.c_str()); }
+
+// Files chosen in dialogs: the single-byte form the project files use.
+std::string localPath(const QString& path) { return path.toLocal8Bit().toStdString(); }
+
+} // namespace
+
+void TForm1::createProjectWindows()
+{
+    m_formSaving = new TFormSaving(this);
+    m_formOpening = new TFormOpening(this);
+}
+
+void TForm1::Save1Click() { SaveClick(); }
+
+void TForm1::TimerSaveTimer() { SaveClick(); }
+
+void TForm1::SaveClick()
+{
+    if (!CheckOpenFile()) {
+        m_context.dialogs.showMessage("No capture files open!");
+        return;
+    }
+    QFileDialog dialog(this, "Save as...");
+    dialog.setObjectName("SaveDialog1");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The sentence shows in the file-type box as a hint.
+    dialog.setNameFilter("Please type project name as a new folder");
+    if (!m_context.state.OpenFileDirectory.empty())
+        dialog.setDirectory(QDir(latin(m_context.state.OpenFileDirectory)).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    SaveAll(dialog.selectedFiles().first());
+}
+
+void TForm1::Save2Click()
+{
+    if (!CheckOpenFile()) {
+        m_context.dialogs.showMessage("No project to save!");
+        return;
+    }
+    try {
+        const core::ProjectPaths paths = core::ProjectPaths::fromState(m_context.state);
+        SaveAll(QString::fromLocal8Bit((paths.folder / paths.name).string().c_str()));
+    } catch (const core::Error& error) {
+        m_context.dialogs.showMessage(error.what());
+    }
+}
+
+void TForm1::SaveAll(const QString& chosenPath)
+{
+    TFormThumb* window = activeCaptureWindow();
+    if (!window)
+        return;
+    core::Capture& capture = window->capture();
+    m_formSaving->setPercent(0);
+    m_formSaving->show();
+    window->showEditPage();
+
+    std::string message;
+    try {
+        const core::ProjectPaths paths = core::ProjectPaths::forChosenPath(localPath(chosenPath));
+        const core::ProjectContent content
+            = core::collectProjectContent(capture, m_context.bitmapList, m_context.reportLog.lines());
+        const std::filesystem::path profile = besideExecutable("SystemProfile.ini");
+        core::SaveOutcome outcome = runInBackground<core::SaveOutcome>(
+            [&](const JobProgress& progress) { return core::writeProject(content, paths, profile, progress); },
+            [this](int done, int total) { m_formSaving->setProgress(done, total); });
+        core::finishSave(outcome, capture, m_context.bitmapList, m_context.state);
+        window->UpDateTreeViewIcons();
+        if (!outcome.reloaded)
+            window->setWindowTitle(latin(outcome.xmlFile.string()));
+        message = outcome.message;
+        if (!outcome.reloadError.empty())
+            message += "\n" + outcome.reloadError;
+    } catch (const core::Error& error) {
+        message = error.what();
+    }
+
+    MySystemCheck();
+    setStatusPanelText(latin(capture.LabelName));
+    window->showEditPage();
+    m_formSaving->hide();
+    QCoreApplication::processEvents();
+    m_context.dialogs.showMessage(message);
+}
+
+void TForm1::Open1Click()
+{
+    if (CheckOpenFile()) {
+        m_context.dialogs.showMessage("Please close the running capture project first.");
+        return;
+    }
+    QFileDialog dialog(this, "Open...");
+    dialog.setObjectName("OpenDialog1");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter("XML files (*.xml *.XML)");
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        openProject(dialog.selectedFiles().first());
+    // The recording resolution is compared with the screen here once that check exists.
+}
+
+bool TForm1::openProject(const QString& xmlPath)
+{
+    if (CheckOpenFile()) {
+        m_context.dialogs.showMessage("Please close the running capture project first.");
+        return false;
+    }
+    const std::filesystem::path xml = localPath(xmlPath);
+    try {
+        if (core::CheckXML(xml) != 1) {
+            m_context.dialogs.showMessage(std::string(core::kAuthenticationFailedMessage));
+            return false;
+        }
+    } catch (const core::Error& error) {
+        m_context.dialogs.showMessage(error.what());
+        return false;
+    }
+
+    auto* window = new TFormThumb(m_context);
+    ++m_context.state.Thumbs;
+    const QString name = "Caption" + QString::number(m_context.state.Thumbs);
+    window->setObjectName(name);
+    window->setWindowTitle("Caption: " + name);
+    QMdiSubWindow* sub = addCaptureWindow(window);
+    m_formOpening->setPercent(10);
+    m_formOpening->show();
+
+    std::vector<std::string> messages;
+    bool opened = false;
+    try {
+        core::ProjectData data = runInBackground<core::ProjectData>(
+            [&](const JobProgress& progress) {
+                return core::readProject(xml, core::SnapshotLoad::FromFiles, progress);
+            },
+            [this](int done, int total) { m_formOpening->setProgress(done, total); });
+        core::LoadOutcome outcome
+            = core::applyProject(std::move(data), window->capture(), m_context.bitmapList, m_context.state);
+        window->UpDateTreeViewIcons();
+        messages = outcome.messages;
+        if (!outcome.unreadable.empty())
+            messages.push_back(std::to_string(outcome.unreadable.size())
+                               + " snapshot image(s) could not be read and are shown empty, first: "
+                               + outcome.unreadable.front().imageName + " (" + outcome.unreadable.front().reason
+                               + ")");
+        opened = true;
+    } catch (const core::Error& error) {
+        messages.push_back(error.what());
+    }
+    m_formOpening->hide();
+
+    if (!opened) {
+        // Nothing half-loaded stays open.
+        sub->close();
+        MySystemCheck();
+    } else {
+        MySystemCheck();
+        setStatusPanelText(latin(window->capture().LabelName));
+        window->showEditPage();
+        window->setWindowTitle(latin(m_context.state.OpenFileName));
+    }
+    for (const std::string& message : messages)
+        m_context.dialogs.showMessage(message);
+    return opened;
+}
+
+} // namespace gestalo::ui
