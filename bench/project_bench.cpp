@@ -1,0 +1,126 @@
+// Saving and opening a large project through the main window, under an X
+// server: 3000 snapshots of 1920x1080 held in memory as JPEG.
+//   save_3000_snapshots_s, open_3000_snapshots_s, rss_after_open_mb (and the
+//   JPEG bytes, the figure the memory target is set against)
+
+#include "core/capture/capture.h"
+#include "core/capture/event_records.h"
+#include "core/capture/report_log.h"
+#include "core/capture/snapshot_list.h"
+#include "core/shell/program_state.h"
+#include "platform/clock.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/process_memory.h"
+#include "platform/x11/x11_screen_grabber.h"
+#include "platform/x11/x11_system_info.h"
+#include "ui/editor/capture_window.h"
+#include "ui/shell/app_context.h"
+#include "ui/shell/main_window.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+using namespace gestalo;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double mb(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "project_bench needs an X server: DISPLAY=:N %s\n", argv[0]);
+        return 2;
+    }
+    QApplication app(argc, argv);
+    auto grabber = platform::createX11ScreenGrabber();
+    auto systemInfo = platform::createX11SystemInfo();
+    if (!grabber)
+        return 1;
+    std::system("command -v display >/dev/null && display -window root -resize 1920x1080! rose: 2>/dev/null");
+
+    platform::fake::FakePointerConfiner confiner;
+    platform::fake::FakeSoundPlayer sound;
+    platform::fake::FakeUserDialogs dialogs; // the final message box would wait for a click
+    platform::MonotonicClock clock;
+    core::ProgramState state;
+    core::ReportLog log;
+    core::BitmapList snaps;
+    ui::AppContext context{state, snaps, log, *grabber, confiner, sound, dialogs, clock};
+    ui::TForm1 window(context, *systemInfo);
+    window.showMaximizedOnScreen();
+    QApplication::processEvents();
+
+    // A recorded capture: 1000 clicks, three screenshots each, every one a
+    // grabbed screen with a mark of its own so that no two JPEGs are equal.
+    auto* thumb = new ui::TFormThumb(context);
+    window.addCaptureWindow(thumb);
+    core::Capture& capture = thumb->capture();
+    capture.LabelName = "Bench";
+    state.RecordAreaRect = {0, 0, 1920, 1080};
+    capture.appendSimulationLine(core::simulationHeaderLine("1", "Bench", state.RecordAreaRect, "", 1920, 1080));
+    const platform::Frame screen = grabber->grab(0, 0, 1920, 1080);
+    for (int i = 0; i < 3000; ++i) {
+        uint8_t* pixels = nullptr;
+        platform::Frame frame = platform::Frame::allocate(1920, 1080, &pixels);
+        std::memcpy(pixels, screen.pixels.get(), static_cast<size_t>(screen.strideBytes) * 1080);
+        for (int y = 0; y < 40; ++y)
+            std::memset(pixels + (static_cast<size_t>(100 + (i % 900)) + y) * frame.strideBytes + (i % 1800) * 4, 255,
+                        160);
+        const std::string id = "event" + std::to_string(i / 3);
+        core::PushBitmap(snaps, state, id, std::move(frame), "", 10, 10, 0, 0, 0, 0, 255, 10, i % 3 ? 1 : 0,
+                         "LeftButtonDown");
+        if (i % 3 == 0)
+            core::AddEventsNode(capture, "event", std::to_string(i / 3), std::to_string(i * 10), "LeftButtonDown",
+                                "10", "10", "-1", "0", "0", "0", "1", " ");
+        if (i % 100 == 0)
+            snaps.encoder().waitUntilIdle(); // keep raw frames from piling up
+    }
+    snaps.encoder().waitUntilIdle();
+    capture.setPreview(screen);
+    capture.appendSimulationLine("</simulation>");
+    double jpegBytes = 0;
+    for (auto& snap : snaps)
+        jpegBytes += static_cast<double>(snap.SnapShoot->jpegBytes().size());
+
+    const auto folder = std::filesystem::temp_directory_path() / ("gestalo_project_bench_" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const QString project = QString::fromStdString((folder / "Bench").string());
+
+    auto start = Clock::now();
+    window.SaveAll(project);
+    const double saveSeconds = secondsSince(start);
+    const bool saved = !dialogs.messages.empty() && dialogs.messages.back().find("successfully saved") != std::string::npos;
+
+    // Open into a fresh window, as after a restart.
+    window.mdiArea()->closeAllSubWindows();
+    QApplication::processEvents();
+    start = Clock::now();
+    const bool opened = window.openProject(project + "/Bench.xml");
+    QApplication::processEvents(); // the window painted once: usable
+    const double openSeconds = secondsSince(start);
+
+    std::printf("save_3000_snapshots_s: %.2f\n", saveSeconds);
+    std::printf("open_3000_snapshots_s: %.2f\n", openSeconds);
+    std::printf("rss_after_open_mb: %.1f\n", mb(static_cast<double>(platform::residentSetBytes())));
+    std::printf("jpeg_mb: %.1f\n", mb(jpegBytes));
+    std::printf("snapshots_after_open: %zu\n", snaps.size());
+    std::filesystem::remove_all(folder);
+    if (!saved || !opened) {
+        std::fprintf(stderr, "save or open failed: %s\n", dialogs.messages.empty() ? "" : dialogs.messages.back().c_str());
+        return 1;
+    }
+    return 0;
+}
