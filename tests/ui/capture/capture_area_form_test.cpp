@@ -8,6 +8,8 @@
 #include "platform/fake/fake_platform.h"
 #include "ui/shell/app_context.h"
 
+#include "ui/ui_test_app.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -39,10 +41,7 @@ void dropOpacityWarnings(QtMsgType type, const QMessageLogContext& context, cons
 
 QApplication& app()
 {
-    static int argc = 1;
-    static char name[] = "test_ui_capture";
-    static char* argv[] = { name, nullptr };
-    static QApplication instance(argc, argv);
+    QApplication& instance = gestalo::test::testApplication();
     static const bool filtered = [] {
         previousHandler = qInstallMessageHandler(dropOpacityWarnings);
         return true;

@@ -11,6 +11,8 @@
 #include "ui/editor/capture_window.h"
 #include "ui/shell/app_context.h"
 
+#include "ui/ui_test_app.h"
+
 #include <QApplication>
 #include <QPointer>
 
@@ -20,14 +22,7 @@
 
 namespace gestalo::ui::test {
 
-inline QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "editor_test";
-    static char* argv[] = { name, nullptr };
-    static QApplication app(argc, argv);
-    return app;
-}
+inline QApplication& application() { return gestalo::test::testApplication(); }
 
 // Appends event number n of the given kind as the recorder does.
 inline core::TreeNode* addEvent(core::Capture& capture, const std::string& kind, int n)

@@ -8,6 +8,8 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/warning_dialog.h"
 
+#include "ui/ui_test_app.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,14 +27,7 @@ using testing::ElementsAre;
 
 namespace {
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "main_window_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& application() { return gestalo::test::testApplication(); }
 
 class MainWindowTest : public testing::Test {
 protected:
