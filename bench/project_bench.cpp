@@ -10,7 +10,7 @@
 #include "core/shell/program_state.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
-#include "platform/process_memory.h"
+#include "core/storage/memory_usage.h"
 #include "platform/x11/x11_screen_grabber.h"
 #include "platform/x11/x11_system_info.h"
 #include "ui/editor/capture_window.h"
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
 
     std::printf("save_3000_snapshots_s: %.2f\n", saveSeconds);
     std::printf("open_3000_snapshots_s: %.2f\n", openSeconds);
-    std::printf("rss_after_open_mb: %.1f\n", mb(static_cast<double>(platform::residentSetBytes())));
+    std::printf("rss_after_open_mb: %.1f\n", mb(static_cast<double>(core::CurrentMemoryUsage())));
     std::printf("jpeg_mb: %.1f\n", mb(jpegBytes));
     std::printf("snapshots_after_open: %zu\n", snaps.size());
     std::filesystem::remove_all(folder);

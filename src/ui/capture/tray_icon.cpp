@@ -84,7 +84,7 @@ QIcon selfFrame(int step)
     p.drawRect(QRectF(6, 11, 20, 13));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(210, 30, 30));
-    const QPointF corners[] = {{10, 15}, {22, 15}, {22, 20}, {10, 20}};
+    const QPointF corners[] = { { 10, 15 }, { 22, 15 }, { 22, 20 }, { 10, 20 } };
     p.drawEllipse(corners[step % 4], 3, 3);
     return QIcon(pixmap);
 }
@@ -118,8 +118,8 @@ TrayIcon::TrayIcon(QObject* parent)
     , m_tray(new QSystemTrayIcon(this))
     , m_menu(new QMenu)
 {
-    for (auto list : {core::TrayImageList::ImageListTrayIcon, core::TrayImageList::ImageListCamera,
-                      core::TrayImageList::ImageListTrayIconPause, core::TrayImageList::ImageListTrayIconSelf})
+    for (auto list : { core::TrayImageList::ImageListTrayIcon, core::TrayImageList::ImageListCamera,
+             core::TrayImageList::ImageListTrayIconPause, core::TrayImageList::ImageListTrayIconSelf })
         m_images[list] = images(list);
 
     m_menu->setObjectName("PopupMenuTrayIcon");
@@ -179,8 +179,8 @@ bool TrayIcon::acceptsBalloons() const
 
 void TrayIcon::showBalloon(const std::string& title, const std::string& text, int timeoutMs)
 {
-    m_tray->showMessage(QString::fromLatin1(title.c_str()), QString::fromLatin1(text.c_str()),
-                        QSystemTrayIcon::NoIcon, timeoutMs);
+    m_tray->showMessage(
+        QString::fromLatin1(title.c_str()), QString::fromLatin1(text.c_str()), QSystemTrayIcon::NoIcon, timeoutMs);
 }
 
 } // namespace gestalo::ui

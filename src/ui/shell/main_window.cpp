@@ -1,10 +1,10 @@
 #include "ui/shell/main_window.h"
 
 #include "core/capture/journal_recorder.h"
-#include "core/shell/memory_usage.h"
 #include "core/shell/program_state.h"
+#include "core/shell/error.h"
 #include "core/shell/shortcut_dispatch.h"
-#include "platform/process_memory.h"
+#include "core/storage/memory_usage.h"
 #include "platform/system_info.h"
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
@@ -418,7 +418,11 @@ void TForm1::Minimiseall1Click()
 
 void TForm1::MemoryUsage1Click()
 {
-    m_context.dialogs.showMessage(core::formatMemoryUsed(platform::residentSetBytes()));
+    try {
+        m_context.dialogs.showMessage(core::memoryUsedText(core::CurrentMemoryUsage()));
+    } catch (const core::Error& error) {
+        m_context.dialogs.showMessage(error.what());
+    }
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "ui/storage/progress_dialogs.h"
 
+#include "core/shell/error.h"
 #include "core/storage/memory_usage.h"
 
 #include <QLabel>
@@ -40,7 +41,11 @@ void ProgressWindow::setPercent(int percent) { m_progress->setValue(percent); }
 void ProgressWindow::setProgress(int done, int total)
 {
     setPercent(total > 0 ? static_cast<int>(static_cast<int64_t>(done) * 100 / total) : 0);
-    m_memory->setText(QString::fromLatin1(core::memoryUsedText(core::CurrentMemoryUsage()).c_str()));
+    try {
+        m_memory->setText(QString::fromLatin1(core::memoryUsedText(core::CurrentMemoryUsage()).c_str()));
+    } catch (const core::Error&) {
+        m_memory->clear(); // the figure is a courtesy; the job goes on without it
+    }
 }
 
 TFormSaving::TFormSaving(QWidget* parent)

@@ -1,4 +1,3 @@
-#include "core/shell/memory_usage.h"
 #include "core/shell/shortcut_dispatch.h"
 
 #include <gtest/gtest.h>
@@ -50,25 +49,5 @@ INSTANTIATE_TEST_SUITE_P(MainMenu, ShortcutDispatch,
                                          DispatchCase{"Ctrl+Alt+O", false, true, "OpenTaskModel"},
                                          DispatchCase{"Ctrl+Q", true, true, ""},
                                          DispatchCase{"", true, true, ""}));
-
-struct MemoryCase {
-    uint64_t bytes;
-    const char* text;
-};
-
-class MemoryUsedText : public testing::TestWithParam<MemoryCase> {};
-
-TEST_P(MemoryUsedText, ThousandsSeparatorsAndOneOptionalDecimal)
-{
-    EXPECT_EQ(formatMemoryUsed(GetParam().bytes), GetParam().text);
-}
-
-INSTANTIATE_TEST_SUITE_P(Values, MemoryUsedText,
-                         testing::Values(MemoryCase{0, "Memory used: 0 K"}, MemoryCase{1024, "Memory used: 1 K"},
-                                         MemoryCase{1536, "Memory used: 1.5 K"},
-                                         MemoryCase{1024 * 999, "Memory used: 999 K"},
-                                         MemoryCase{1024 * 1000, "Memory used: 1,000 K"},
-                                         MemoryCase{126431641, "Memory used: 123,468.4 K"},
-                                         MemoryCase{1024ull * 1234567, "Memory used: 1,234,567 K"}));
 
 } // namespace

@@ -1,0 +1,44 @@
+#pragma once
+
+// The arguments another program can start us with: open a project, open it
+// with a task model for editing, or record at once. They are read once,
+// shortly after start-up; parsing is kept apart so that every form and every
+// fault can be checked without a window.
+
+#include "platform/screen_grabber.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gestalo::core {
+
+enum class StartupAction {
+    None, // no arguments, or a first argument that is no command
+    Open, // open projectFile
+    Edit, // open projectFile, then load taskModelFile into its task tree
+    Capture, // record the area X, Y, W, H
+    Message, // show message; nothing is started
+};
+
+struct StartupCommand {
+    StartupAction action = StartupAction::None;
+    std::string projectFile;
+    std::string taskModelFile;
+    // Capture: the capture-area form's left and top edge, width and height in screen pixels.
+    int X = 0;
+    int Y = 0;
+    int W = 0;
+    int H = 0;
+    bool fullScreen = false;
+    std::string message;
+};
+
+inline constexpr std::string_view kNotEnoughCaptureParametersMessage = "Cannot capture screen: not enough parameters";
+
+// arguments: what follows the program path. Keywords are case-sensitive;
+// arguments after a complete command are ignored. "capture fullscreen"
+// covers screen.
+StartupCommand parseCommandLine(const std::vector<std::string>& arguments, platform::Size screen);
+
+} // namespace gestalo::core

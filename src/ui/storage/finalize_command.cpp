@@ -1,0 +1,42 @@
+#include "ui/storage/finalize_command.h"
+
+#include "core/shell/error.h"
+#include "core/storage/finalization.h"
+#include "platform/user_dialogs.h"
+#include "ui/editor/capture_window.h"
+#include "ui/shell/app_context.h"
+#include "ui/shell/warning_dialog.h"
+
+namespace gestalo::ui {
+
+void Finalize1Click(TFormThumb* window, AppContext& context, TFormWarning& warning)
+{
+    const std::string refusal = core::finalizationRefusal(window != nullptr, context.state);
+    if (!refusal.empty()) {
+        context.dialogs.showMessage(refusal);
+        return;
+    }
+    core::FinalizeResult result;
+    try {
+        result = core::FinalizeProject(core::ProjectPaths::fromState(context.state), window->capture().eventTree(),
+            [&warning](const std::string& question) {
+                warning.setText(QString::fromLatin1(question));
+                return warning.exec() == QDialog::Accepted;
+            });
+    } catch (const core::Error& e) {
+        context.dialogs.showMessage(e.what());
+        return;
+    }
+    core::releaseDeletedImages(context.bitmapList, result.deleted);
+
+    if (!result.failures.empty()) {
+        std::string text;
+        for (const std::string& failure : result.failures)
+            text += (text.empty() ? "" : "\n") + failure;
+        context.dialogs.showMessage(text);
+    } else if (result.deleted.empty() && result.kept.empty()) {
+        context.dialogs.showMessage("Every image of the project is used by an event; nothing to delete.");
+    }
+}
+
+} // namespace gestalo::ui

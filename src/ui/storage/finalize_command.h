@@ -1,0 +1,17 @@
+#pragma once
+
+// Capture > Finalize: deletes the open project's snapshot images that no
+// event of the capture window uses, asking about each one first.
+
+namespace gestalo::ui {
+
+struct AppContext;
+class TFormThumb;
+class TFormWarning;
+
+// window: the active capture window, or nullptr. Each question goes through
+// the warning dialog; refusals, failures and the outcome through the
+// context's message boxes.
+void Finalize1Click(TFormThumb* window, AppContext& context, TFormWarning& warning);
+
+} // namespace gestalo::ui
