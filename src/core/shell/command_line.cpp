@@ -61,8 +61,8 @@ StartupCommand parseCommandLine(const std::vector<std::string>& arguments, platf
     if (keyword == "open" || keyword == "edit") {
         const bool edit = keyword == "edit";
         if (arguments.size() < 2 || arguments[1].empty())
-            return message(std::string(edit ? "Cannot edit project" : "Cannot open project")
-                + ": no project file was given.");
+            return message(
+                std::string(edit ? "Cannot edit project" : "Cannot open project") + ": no project file was given.");
         if (edit && (arguments.size() < 3 || arguments[2].empty()))
             return message("Cannot edit project: no task model file was given.");
         StartupCommand command;

@@ -1,0 +1,117 @@
+#include "core/shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+using namespace gestalo::core;
+
+namespace {
+
+constexpr gestalo::platform::Size kScreen { 1920, 1080 };
+
+struct CommandCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    StartupCommand expected;
+};
+
+StartupCommand open(std::string project)
+{
+    StartupCommand command;
+    command.action = StartupAction::Open;
+    command.projectFile = std::move(project);
+    return command;
+}
+
+StartupCommand edit(std::string project, std::string taskModel)
+{
+    StartupCommand command;
+    command.action = StartupAction::Edit;
+    command.projectFile = std::move(project);
+    command.taskModelFile = std::move(taskModel);
+    return command;
+}
+
+StartupCommand capture(int x, int y, int w, int h, bool fullScreen = false)
+{
+    StartupCommand command;
+    command.action = StartupAction::Capture;
+    command.X = x;
+    command.Y = y;
+    command.W = w;
+    command.H = h;
+    command.fullScreen = fullScreen;
+    return command;
+}
+
+StartupCommand message(std::string text)
+{
+    StartupCommand command;
+    command.action = StartupAction::Message;
+    command.message = std::move(text);
+    return command;
+}
+
+class CommandLine : public testing::TestWithParam<CommandCase> { };
+
+TEST_P(CommandLine, ParsesToCommandOrMessage)
+{
+    const CommandCase& c = GetParam();
+    const StartupCommand actual = parseCommandLine(c.arguments, kScreen);
+    EXPECT_EQ(actual.action, c.expected.action);
+    EXPECT_EQ(actual.projectFile, c.expected.projectFile);
+    EXPECT_EQ(actual.taskModelFile, c.expected.taskModelFile);
+    EXPECT_EQ(actual.X, c.expected.X);
+    EXPECT_EQ(actual.Y, c.expected.Y);
+    EXPECT_EQ(actual.W, c.expected.W);
+    EXPECT_EQ(actual.H, c.expected.H);
+    EXPECT_EQ(actual.fullScreen, c.expected.fullScreen);
+    EXPECT_EQ(actual.message, c.expected.message);
+}
+
+const std::string kNotEnough(kNotEnoughCaptureParametersMessage);
+
+INSTANTIATE_TEST_SUITE_P(Forms, CommandLine,
+    testing::Values(CommandCase { "none", {}, {} }, CommandCase { "unknown_keyword", { "record", "a.xml" }, {} },
+        CommandCase { "keywords_are_case_sensitive", { "Open", "/p/demo.xml" }, {} },
+        CommandCase { "capture_keyword_case_sensitive", { "CAPTURE", "fullscreen" }, {} },
+        CommandCase { "open", { "open", "/p/demo.xml" }, open("/p/demo.xml") },
+        CommandCase { "open_ignores_extra", { "open", "/p/demo.xml", "x", "y" }, open("/p/demo.xml") },
+        CommandCase { "open_path_with_blanks", { "open", "/my projects/a b.xml" }, open("/my projects/a b.xml") },
+        CommandCase { "edit", { "edit", "/p/demo.xml", "/m/model.usi" }, edit("/p/demo.xml", "/m/model.usi") },
+        CommandCase { "capture_area", { "capture", "10", "20", "640", "480" }, capture(10, 20, 640, 480) },
+        CommandCase {
+            "capture_negative_origin", { "capture", "-1920", "-5", "800", "600" }, capture(-1920, -5, 800, 600) },
+        CommandCase {
+            "capture_ignores_extra", { "capture", "10", "20", "640", "480", "junk" }, capture(10, 20, 640, 480) },
+        CommandCase { "capture_fullscreen", { "capture", "fullscreen" }, capture(0, 0, 1920, 1080, true) },
+        CommandCase {
+            "fullscreen_ignores_extra", { "capture", "fullscreen", "1", "2", "3" }, capture(0, 0, 1920, 1080, true) },
+        CommandCase { "fullscreen_case_sensitive", { "capture", "FullScreen" }, message(kNotEnough) },
+        CommandCase { "capture_alone", { "capture" }, message(kNotEnough) },
+        CommandCase { "capture_three_numbers", { "capture", "10", "20", "640" }, message(kNotEnough) }),
+    [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Faults, CommandLine,
+    testing::Values(
+        CommandCase { "open_without_file", { "open" }, message("Cannot open project: no project file was given.") },
+        CommandCase { "open_empty_file", { "open", "" }, message("Cannot open project: no project file was given.") },
+        CommandCase { "edit_without_anything", { "edit" }, message("Cannot edit project: no project file was given.") },
+        CommandCase { "edit_without_task_model", { "edit", "/p/demo.xml" },
+            message("Cannot edit project: no task model file was given.") },
+        CommandCase { "x_not_a_number", { "capture", "ten", "20", "640", "480" },
+            message("Cannot capture screen: the left edge X \"ten\" is not a whole number.") },
+        CommandCase { "first_bad_value_named", { "capture", "10", "20.5", "6x", "480" },
+            message("Cannot capture screen: the top edge Y \"20.5\" is not a whole number.") },
+        CommandCase { "width_with_blank", { "capture", "10", "20", " 640", "480" },
+            message("Cannot capture screen: the width W \" 640\" is not a whole number.") },
+        CommandCase { "height_too_large", { "capture", "10", "20", "640", "99999999999" },
+            message("Cannot capture screen: the height H \"99999999999\" is not a whole number.") },
+        CommandCase { "empty_value", { "capture", "", "20", "640", "480" },
+            message("Cannot capture screen: the left edge X \"\" is not a whole number.") },
+        CommandCase { "zero_width", { "capture", "10", "20", "0", "480" },
+            message("Cannot capture screen: the width and height must be at least 1 pixel.") },
+        CommandCase { "negative_height", { "capture", "10", "20", "640", "-480" },
+            message("Cannot capture screen: the width and height must be at least 1 pixel.") }),
+    [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+
+} // namespace
