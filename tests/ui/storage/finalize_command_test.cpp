@@ -1,0 +1,152 @@
+#include "ui/storage/finalize_command.h"
+
+#include "core/capture/jpeg_codec.h"
+#include "core/capture/report_log.h"
+#include "core/capture/snapshot_list.h"
+#include "core/capture/synthetic_frame.h"
+#include "core/shell/program_state.h"
+#include "core/storage/atomic_file.h"
+#include "platform/fake/fake_platform.h"
+#include "ui/editor/capture_window.h"
+#include "ui/shell/app_context.h"
+#include "ui/shell/warning_dialog.h"
+#include "ui/ui_test_app.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+
+namespace gestalo::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the warning dialog as soon as it shows, noting each question.
+class Answerer : public QObject {
+public:
+    Answerer(TFormWarning& warning, std::function<bool(const QString&)> answer)
+        : m_warning(warning)
+        , m_answer(std::move(answer))
+    {
+        warning.installEventFilter(this);
+    }
+    QStringList questions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            const QString question = m_warning.Label1()->text();
+            questions.push_back(question);
+            const bool yes = m_answer(question);
+            QTimer::singleShot(
+                0, &m_warning, [this, yes] { m_warning.done(yes ? QDialog::Accepted : QDialog::Rejected); });
+        }
+        return false;
+    }
+
+private:
+    TFormWarning& m_warning;
+    std::function<bool(const QString&)> m_answer;
+};
+
+class FinalizeCommandTest : public ::testing::Test {
+protected:
+    FinalizeCommandTest()
+        : context { state, snaps, log, grabber, confiner, sound, dialogs, clock }
+        , warning(sound, dialogs)
+    {
+        std::string pattern = (fs::temp_directory_path() / "gestalo-finalize-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        folder = pattern;
+        window = new TFormThumb(context);
+    }
+    ~FinalizeCommandTest() override
+    {
+        delete window.data();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+
+    // A saved project with three images of which the capture uses 0.jpg.
+    void saveProject()
+    {
+        fs::create_directories(folder / "images");
+        for (int i = 0; i < 3; ++i) {
+            const std::string name = std::to_string(i) + ".jpg";
+            core::writeFileAtomically(folder / "images" / name, "jpeg", core::FileSync::None);
+            core::TSnap snap;
+            snap.FileName = name;
+            snap.SnapShoot
+                = core::SnapImage::fromJpeg(core::encodeJpeg(gestalo::testing_support::syntheticFrame(4, 4), 75));
+            snaps.append(std::move(snap));
+        }
+        state.OpenFileDirectory = folder.string() + "/";
+        state.OpenFileName = "demo";
+        window->capture().eventTree().addChild("event").addChild("before=\"0.jpg\"");
+    }
+
+    QString question(int i) const
+    {
+        return QString::fromStdString((folder / "images" / (std::to_string(i) + ".jpg")).string()) + " deleted?";
+    }
+
+    QApplication& app = gestalo::test::testApplication(); // before any widget
+    core::ProgramState state;
+    core::BitmapList snaps;
+    core::ReportLog log;
+    platform::fake::FakeScreenGrabber grabber;
+    platform::fake::FakePointerConfiner confiner;
+    platform::fake::FakeSoundPlayer sound;
+    platform::fake::FakeUserDialogs dialogs;
+    platform::fake::ManualClock clock;
+    AppContext context;
+    TFormWarning warning;
+    fs::path folder;
+    QPointer<TFormThumb> window;
+};
+
+TEST_F(FinalizeCommandTest, AsksThroughTheWarningDialogAndDeletesOnOk)
+{
+    saveProject();
+    Answerer answerer(warning, [&](const QString& q) { return q == question(2); });
+
+    Finalize1Click(window, context, warning);
+
+    EXPECT_EQ(answerer.questions, (QStringList { question(1), question(2) }));
+    EXPECT_TRUE(fs::exists(folder / "images" / "0.jpg"));
+    EXPECT_TRUE(fs::exists(folder / "images" / "1.jpg"));
+    EXPECT_FALSE(fs::exists(folder / "images" / "2.jpg"));
+    EXPECT_TRUE(dialogs.messages.empty());
+    // A later save must not write the deleted image again.
+    EXPECT_FALSE(snaps[1].SnapShoot->jpegBytes().empty());
+    EXPECT_TRUE(snaps[2].SnapShoot->jpegBytes().empty());
+}
+
+TEST_F(FinalizeCommandTest, RefusalsAndErrorsAreMessages)
+{
+    Answerer answerer(warning, [](const QString&) { return true; });
+
+    Finalize1Click(nullptr, context, warning);
+    Finalize1Click(window, context, warning); // never saved
+    state.OpenFileDirectory = folder.string() + "/";
+    state.OpenFileName = "demo";
+    Finalize1Click(window, context, warning); // no images folder
+
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[0], "Open a project to finalize it!");
+    EXPECT_EQ(dialogs.messages[1], "Save the capture as a project before finalizing it!");
+    EXPECT_NE(dialogs.messages[2].find("has no images folder"), std::string::npos);
+    EXPECT_TRUE(answerer.questions.isEmpty());
+}
+
+} // namespace
+} // namespace gestalo::ui
