@@ -2,6 +2,9 @@
 
 #include "core/storage/number_text.h"
 
+#include <iterator>
+#include <optional>
+
 namespace gestalo::core {
 
 namespace {

@@ -9,7 +9,7 @@
 
 namespace gestalo::ui {
 
-void Finalize1Click(TFormThumb* window, AppContext& context, TFormWarning& warning)
+void finalizeActiveProject(TFormThumb* window, AppContext& context, TFormWarning& warning)
 {
     const std::string refusal = core::finalizationRefusal(window != nullptr, context.state);
     if (!refusal.empty()) {

@@ -12,6 +12,6 @@ class TFormWarning;
 // window: the active capture window, or nullptr. Each question goes through
 // the warning dialog; refusals, failures and the outcome through the
 // context's message boxes.
-void Finalize1Click(TFormThumb* window, AppContext& context, TFormWarning& warning);
+void finalizeActiveProject(TFormThumb* window, AppContext& context, TFormWarning& warning);
 
 } // namespace gestalo::ui

@@ -119,7 +119,7 @@ TEST_F(FinalizeCommandTest, AsksThroughTheWarningDialogAndDeletesOnOk)
     saveProject();
     Answerer answerer(warning, [&](const QString& q) { return q == question(2); });
 
-    Finalize1Click(window, context, warning);
+    finalizeActiveProject(window, context, warning);
 
     EXPECT_EQ(answerer.questions, (QStringList { question(1), question(2) }));
     EXPECT_TRUE(fs::exists(folder / "images" / "0.jpg"));
@@ -135,11 +135,11 @@ TEST_F(FinalizeCommandTest, RefusalsAndErrorsAreMessages)
 {
     Answerer answerer(warning, [](const QString&) { return true; });
 
-    Finalize1Click(nullptr, context, warning);
-    Finalize1Click(window, context, warning); // never saved
+    finalizeActiveProject(nullptr, context, warning);
+    finalizeActiveProject(window, context, warning); // never saved
     state.OpenFileDirectory = folder.string() + "/";
     state.OpenFileName = "demo";
-    Finalize1Click(window, context, warning); // no images folder
+    finalizeActiveProject(window, context, warning); // no images folder
 
     ASSERT_EQ(dialogs.messages.size(), 3u);
     EXPECT_EQ(dialogs.messages[0], "Open a project to finalize it!");
