@@ -120,6 +120,7 @@ TForm1::TForm1(AppContext& context, platform::SystemInfo& systemInfo, QWidget* p
     createToolBars();
     createCaptureAreaForm();
     createProjectWindows();
+    armStartupTimer();
     qApp->installEventFilter(this);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { MySystemCheck(); });
 }
@@ -184,9 +185,12 @@ void TForm1::createMenus()
     addCommand(capture, "Close1", "Close", "Ctrl+C", &TForm1::Close1Click);
     QAction* deleteItem = addCommand(capture, "Delete1", "Delete", "Ctrl+X", nullptr);
     deleteItem->setVisible(false);
+    addCommand(capture, "Logfileviewer1", "Log file viewer...", {}, &TForm1::Logfileviewer1Click);
+    addCommand(capture, "Finalize1", "Finalize", {}, &TForm1::Finalize1Click);
 
     QMenu* view = bar->addMenu("View");
     view->menuAction()->setObjectName("View1");
+    addCommand(view, "Settings2", "Program settings...", "Ctrl+T", &TForm1::Settings2Click);
     QMenu* toolbars = view->addMenu("Toolbars");
     toolbars->menuAction()->setObjectName("Toolbars1");
     for (const auto& [name, caption] : { std::pair { "Basic1", "Basic" }, std::pair { "Capture2", "Capture" } }) {
@@ -238,6 +242,8 @@ void TForm1::createToolBars()
     QToolBar* basic = makeBar("ToolBarBasic", "Basic");
     button(basic, "ToolButtonExit", "Exit", "Exit application", s->standardIcon(QStyle::SP_DialogCloseButton),
         &TForm1::Exit1Click);
+    button(basic, "ToolButton15", "Settings", "Open settings form", s->standardIcon(QStyle::SP_FileDialogDetailedView),
+        &TForm1::Settings2Click);
     auto* thumbs = new QToolButton(basic);
     thumbs->setObjectName("ToolButtonThumbs");
     thumbs->setText("Thumbs");

@@ -6,11 +6,15 @@
 #include <QMap>
 #include <QPointer>
 
+#include <string>
+#include <vector>
+
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QToolBar;
 class QToolButton;
+class QTimer;
 
 namespace gestalo::core {
 class JournalRecorder;
@@ -26,6 +30,8 @@ class TAboutBox;
 class TFormCapture;
 class TFormThumb;
 class TFormWarning;
+class TFormLogFile;
+class TFormSettings;
 class TFormSaving;
 class TFormOpening;
 class TrayIcon;
@@ -87,6 +93,19 @@ public:
     TFormSaving* FormSaving() const { return m_formSaving; }
     TFormOpening* FormOpening() const { return m_formOpening; }
 
+    // Command line, read once about a second after start-up.
+    void setStartupArguments(std::vector<std::string> arguments);
+    void TimerParamTimer();
+    TFormThumb* OpenParam(const QString& projectFile);
+    void EditParam(const QString& projectFile, const std::string& taskModelFile);
+    void CaptureParam(int x, int y, int width, int height);
+    void Logfileviewer1Click();
+    void Settings2Click();
+    void TimerLoadDefaultSettingsTimer();
+    TFormSettings* FormSettings() const { return m_formSettings; }
+    void Finalize1Click();
+    TFormLogFile* FormLogFile() const { return m_formLogFile; }
+
     // Shows a capture window in the document area.
     QMdiSubWindow* addCaptureWindow(TFormThumb* window);
 
@@ -113,6 +132,7 @@ private:
     void createToolBars();
     void createCaptureAreaForm();
     void createProjectWindows();
+    void armStartupTimer();
     QAction* addCommand(
         QMenu* menu, const QString& name, const QString& caption, const QString& shortcut, void (TForm1::*handler)());
     // The first menu item carrying the key's shortcut, visible or not.
@@ -129,6 +149,10 @@ private:
     TFormCapture* m_formCapture = nullptr;
     TFormWarning* m_formWarning = nullptr;
     TFormSaving* m_formSaving = nullptr;
+    TFormLogFile* m_formLogFile = nullptr;
+    TFormSettings* m_formSettings = nullptr;
+    QTimer* m_timerParam = nullptr;
+    std::vector<std::string> m_startupArguments;
     TFormOpening* m_formOpening = nullptr;
     QMap<QString, QAction*> m_actions;
     QMap<QString, QToolBar*> m_toolBars;

@@ -3,6 +3,7 @@
 #include "ui/shell/main_window.h"
 
 #include "core/capture/journal_recorder.h"
+#include "core/shell/log_file.h"
 #include "core/shell/program_state.h"
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
@@ -74,6 +75,9 @@ void TForm1::New1Click()
         m_context.dialogs.showMessage("Please close open capture first.");
         return;
     }
+    // A new capture is no longer the project opened before: its log and
+    // finalization must not reach into that folder.
+    core::forgetOpenProject(m_context.state);
     addCaptureWindow(new TFormThumb(m_context));
     hide();
     m_formCapture->showForNewCapture();

@@ -1,0 +1,129 @@
+// What the main window does with its command-line arguments, and the
+// capture-menu commands that read or prune a saved project.
+
+#include "ui/shell/main_window.h"
+
+#include "core/capture/capture_start.h"
+#include "core/editor/task_model_reader.h"
+#include "core/shell/command_line.h"
+#include "core/shell/error.h"
+#include "core/shell/program_settings.h"
+#include "core/shell/program_state.h"
+#include "platform/screen_grabber.h"
+#include "platform/user_dialogs.h"
+#include "ui/capture/capture_area_form.h"
+#include "ui/editor/capture_window.h"
+#include "ui/shell/app_context.h"
+#include "ui/shell/log_viewer.h"
+#include "ui/shell/settings_window.h"
+#include "ui/storage/finalize_command.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+namespace gestalo::ui {
+
+void TForm1::armStartupTimer()
+{
+    m_timerParam = new QTimer(this);
+    m_timerParam->setObjectName("TimerParam");
+    m_timerParam->setSingleShot(true);
+    m_timerParam->setInterval(1000);
+    connect(m_timerParam, &QTimer::timeout, this, &TForm1::TimerParamTimer);
+    m_timerParam->start();
+    m_formLogFile = new TFormLogFile(m_context, this);
+
+    m_formSettings = new TFormSettings(
+        m_context, core::defaultSettingsPath(QCoreApplication::applicationDirPath().toStdString()), this);
+    auto* loadSettings = new QTimer(this);
+    loadSettings->setObjectName("TimerLoadDefaultSettings");
+    loadSettings->setSingleShot(true);
+    loadSettings->setInterval(2500);
+    connect(loadSettings, &QTimer::timeout, this, &TForm1::TimerLoadDefaultSettingsTimer);
+    loadSettings->start();
+}
+
+void TForm1::TimerLoadDefaultSettingsTimer() { m_formSettings->LoadDefaultSettings(); }
+
+void TForm1::Settings2Click()
+{
+    m_formSettings->show();
+    m_formSettings->raise();
+    m_formSettings->activateWindow();
+}
+
+void TForm1::setStartupArguments(std::vector<std::string> arguments) { m_startupArguments = std::move(arguments); }
+
+void TForm1::TimerParamTimer()
+{
+    m_timerParam->stop();
+    std::vector<std::string> arguments = m_startupArguments;
+    if (arguments.empty()) {
+        // File-name bytes as the system gave them.
+        for (const QString& argument : QCoreApplication::arguments().mid(1))
+            arguments.push_back(QFile::encodeName(argument).toStdString());
+    }
+    const platform::Size screen = m_context.grabber.screenSize();
+    const core::StartupCommand command = core::parseCommandLine(arguments, screen);
+    switch (command.action) {
+    case core::StartupAction::None:
+        break;
+    case core::StartupAction::Message:
+        m_context.dialogs.showMessage(command.message);
+        break;
+    case core::StartupAction::Open:
+        OpenParam(QFile::decodeName(command.projectFile.c_str()));
+        break;
+    case core::StartupAction::Edit:
+        EditParam(QFile::decodeName(command.projectFile.c_str()), command.taskModelFile);
+        break;
+    case core::StartupAction::Capture:
+        CaptureParam(command.X, command.Y, command.W, command.H);
+        break;
+    }
+}
+
+TFormThumb* TForm1::OpenParam(const QString& projectFile)
+{
+    if (!openProject(projectFile))
+        return nullptr;
+    TFormThumb* window = activeCaptureWindow();
+    if (QMdiSubWindow* sub = m_mdiArea->currentSubWindow())
+        sub->showMaximized();
+    return window;
+}
+
+void TForm1::EditParam(const QString& projectFile, const std::string& taskModelFile)
+{
+    TFormThumb* window = OpenParam(projectFile);
+    if (!window)
+        return;
+    try {
+        core::loadTaskModel(window->capture().taskTree(), taskModelFile);
+        m_context.state.ActiveTaskModelpath = taskModelFile;
+    } catch (const core::Error& error) {
+        m_context.dialogs.showMessage(error.what());
+    }
+}
+
+void TForm1::CaptureParam(int x, int y, int width, int height)
+{
+    const bool wasOpen = CheckOpenFile();
+    New1Click();
+    if (wasOpen)
+        return; // New refused: no recording over an open capture
+    m_formCapture->setAreaRect(QRect(x, y, width, height));
+    m_formCapture->BitBtn1Click();
+    // The pointer may move over the whole screen during a recording started this way.
+    const platform::Size screen = m_context.grabber.screenSize();
+    core::LockMouse(m_context.confiner, 0, 0, screen.width, screen.height);
+}
+
+void TForm1::Logfileviewer1Click() { m_formLogFile->openViewer(CheckOpenFile()); }
+
+void TForm1::Finalize1Click() { finalizeActiveProject(activeCaptureWindow(), m_context, *m_formWarning); }
+
+} // namespace gestalo::ui
