@@ -9,6 +9,7 @@
 #include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/editor/capture_window.h"
+#include "ui/fake_app_context.h"
 #include "ui/shell/app_context.h"
 
 #include "ui/ui_test_app.h"
@@ -33,25 +34,15 @@ inline core::TreeNode* addEvent(core::Capture& capture, const std::string& kind,
         "step " + std::to_string(n));
 }
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public ::testing::Test, protected gestalo::test::FakeAppContext {
 protected:
     EditorTest()
-        : context { state, snaps, log, grabber, confiner, sound, dialogs, clock }
     {
         application();
         window = new TFormThumb(context);
     }
     ~EditorTest() override { delete window.data(); }
 
-    core::ProgramState state;
-    core::BitmapList snaps;
-    core::ReportLog log;
-    platform::fake::FakeScreenGrabber grabber;
-    platform::fake::FakePointerConfiner confiner;
-    platform::fake::FakeSoundPlayer sound;
-    platform::fake::FakeUserDialogs dialogs;
-    platform::fake::ManualClock clock;
-    AppContext context;
     QPointer<TFormThumb> window;
 };
 

@@ -6,6 +6,7 @@
 #include "core/shell/program_state.h"
 #include "core/storage/atomic_file.h"
 #include "platform/fake/fake_platform.h"
+#include "ui/fake_app_context.h"
 #include "ui/shell/app_context.h"
 #include "ui/ui_test_app.h"
 
@@ -23,10 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LogViewerTest : public ::testing::Test {
+class LogViewerTest : public ::testing::Test, protected gestalo::test::FakeAppContext {
 protected:
     LogViewerTest()
-        : context { state, snaps, log, grabber, confiner, sound, dialogs, clock }
     {
         gestalo::test::testApplication();
         std::string pattern = (fs::temp_directory_path() / "gestalo-logviewer-XXXXXX").string();
@@ -52,15 +52,6 @@ protected:
 
     QString memo() const { return viewer->Memo1()->toPlainText(); }
 
-    core::ProgramState state;
-    core::BitmapList snaps;
-    core::ReportLog log;
-    platform::fake::FakeScreenGrabber grabber;
-    platform::fake::FakePointerConfiner confiner;
-    platform::fake::FakeSoundPlayer sound;
-    platform::fake::FakeUserDialogs dialogs;
-    platform::fake::ManualClock clock;
-    AppContext context;
     fs::path folder;
     std::unique_ptr<TFormLogFile> viewer;
 };

@@ -4,6 +4,7 @@
 #include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/capture/tray_icon.h"
+#include "ui/fake_app_context.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/warning_dialog.h"
@@ -29,11 +30,10 @@ namespace {
 
 QApplication& application() { return gestalo::test::testApplication(); }
 
-class MainWindowTest : public testing::Test {
+class MainWindowTest : public testing::Test, protected gestalo::test::FakeAppContext {
 protected:
     MainWindowTest()
         : loop(clock)
-        , context{state, snaps, log, grabber, confiner, sound, dialogs, clock}
         , window((application(), context), systemInfo)
         , recorder(state, log, snaps,
                    core::RecorderPlatform{input, keyboard, grabber, confiner, sound, dialogs, clock, loop}, window,
@@ -59,19 +59,10 @@ protected:
         QApplication::processEvents();
     }
 
-    core::ProgramState state;
-    core::ReportLog log;
-    core::BitmapList snaps;
-    platform::fake::ManualClock clock;
     platform::fake::ManualEventLoop loop;
     platform::fake::FakeInputSource input;
     platform::fake::FakeKeyboardLayout keyboard;
-    platform::fake::FakeScreenGrabber grabber;
-    platform::fake::FakePointerConfiner confiner;
-    platform::fake::FakeSoundPlayer sound;
-    platform::fake::FakeUserDialogs dialogs;
     platform::fake::FakeSystemInfo systemInfo;
-    ui::AppContext context;
     ui::TForm1 window;
     core::JournalRecorder recorder;
 };

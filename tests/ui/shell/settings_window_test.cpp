@@ -4,6 +4,7 @@
 #include "core/shell/program_state.h"
 #include "core/storage/atomic_file.h"
 #include "platform/fake/fake_platform.h"
+#include "ui/fake_app_context.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/settings_window.h"
 
@@ -38,10 +39,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SettingsWindowTest : public testing::Test {
+class SettingsWindowTest : public ::testing::Test, protected gestalo::test::FakeAppContext {
 protected:
     SettingsWindowTest()
-        : context { state, snaps, log, grabber, confiner, sound, dialogs, clock }
     {
         gestalo::test::testApplication();
         std::random_device random;
@@ -63,15 +63,6 @@ protected:
     }
     std::string fileText() const { return core::readTextFile(file, 1 << 20); }
 
-    ProgramState state;
-    core::ReportLog log;
-    core::BitmapList snaps;
-    platform::fake::ManualClock clock;
-    platform::fake::FakeScreenGrabber grabber;
-    platform::fake::FakePointerConfiner confiner;
-    platform::fake::FakeSoundPlayer sound;
-    platform::fake::FakeUserDialogs dialogs;
-    ui::AppContext context;
     fs::path folder;
     fs::path file;
     std::unique_ptr<ui::TFormSettings> window;

@@ -8,6 +8,7 @@
 #include "core/storage/atomic_file.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/editor/capture_window.h"
+#include "ui/fake_app_context.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/warning_dialog.h"
 #include "ui/ui_test_app.h"
@@ -57,11 +58,10 @@ private:
     std::function<bool(const QString&)> m_answer;
 };
 
-class FinalizeCommandTest : public ::testing::Test {
+class FinalizeCommandTest : public ::testing::Test, protected gestalo::test::FakeAppContext {
 protected:
     FinalizeCommandTest()
-        : context { state, snaps, log, grabber, confiner, sound, dialogs, clock }
-        , warning(sound, dialogs)
+        : warning(sound, dialogs)
     {
         std::string pattern = (fs::temp_directory_path() / "gestalo-finalize-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
@@ -100,15 +100,6 @@ protected:
     }
 
     QApplication& app = gestalo::test::testApplication(); // before any widget
-    core::ProgramState state;
-    core::BitmapList snaps;
-    core::ReportLog log;
-    platform::fake::FakeScreenGrabber grabber;
-    platform::fake::FakePointerConfiner confiner;
-    platform::fake::FakeSoundPlayer sound;
-    platform::fake::FakeUserDialogs dialogs;
-    platform::fake::ManualClock clock;
-    AppContext context;
     TFormWarning warning;
     fs::path folder;
     QPointer<TFormThumb> window;
