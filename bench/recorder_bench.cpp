@@ -13,6 +13,7 @@
 #include "platform/qt/qt_event_loop.h"
 #include "platform/x11/x11_keyboard_layout.h"
 #include "platform/x11/x11_screen_grabber.h"
+#include "support/recorder_fakes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -42,26 +43,6 @@ double percentile(std::vector<double> values, double p)
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, static_cast<size_t>(p * (values.size() - 1) + 0.5))];
 }
-
-class NoTray final : public core::TrayIcon {
-public:
-    void setImageList(core::TrayImageList) override {}
-    void setVisible(bool) override {}
-    bool isVisible() const override { return false; }
-    bool acceptsBalloons() const override { return false; }
-    void showBalloon(const std::string&, const std::string&, int) override {}
-};
-
-class BenchHost final : public core::RecorderHost {
-public:
-    core::Capture* activeCapture() override { return &capture; }
-    void showMainWindowMaximized() override {}
-    void bringMainWindowToFront() override {}
-    void closeCaptureAreaForm() override {}
-    void setStatusPanelText(const std::string&) override {}
-    void startProjectSave() override {}
-    core::Capture capture;
-};
 
 void pump(int ms)
 {
@@ -100,8 +81,8 @@ int main(int argc, char** argv)
     state.Task = -1;
     core::ReportLog log;
     core::BitmapList snaps;
-    BenchHost host;
-    NoTray tray;
+    test::RecordingHost host;
+    test::RecordingTray tray;
     core::JournalRecorder recorder(state, log, snaps,
                                    core::RecorderPlatform{input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop},
                                    host, tray);

@@ -5,6 +5,7 @@
 #include "core/capture/snapshot_list.h"
 #include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
+#include "support/recorder_fakes.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,34 +29,8 @@ constexpr uint32_t kKeySpace = 14624;
 constexpr uint32_t kKeyF10 = 17529;
 constexpr uint32_t kKeyRight = 77 * 256 + 39; // types nothing
 
-class FakeTray final : public core::TrayIcon {
-public:
-    void setImageList(TrayImageList list) override { lists.push_back(list); }
-    void setVisible(bool v) override { visible = v; }
-    bool isVisible() const override { return visible; }
-    bool acceptsBalloons() const override { return true; }
-    void showBalloon(const std::string& title, const std::string& text, int) override
-    {
-        balloons.push_back(title + "|" + text);
-    }
-    std::vector<TrayImageList> lists;
-    std::vector<std::string> balloons;
-    bool visible = false;
-};
-
-class FakeHost final : public core::RecorderHost {
-public:
-    core::Capture* activeCapture() override { return capture; }
-    void showMainWindowMaximized() override { steps.push_back("show"); }
-    void bringMainWindowToFront() override { steps.push_back("front"); }
-    void closeCaptureAreaForm() override { steps.push_back("close"); }
-    void setStatusPanelText(const std::string& text) override { status = text; }
-    void startProjectSave() override { ++saves; }
-    core::Capture* capture = nullptr;
-    std::vector<std::string> steps;
-    std::string status;
-    int saves = 0;
-};
+using FakeTray = test::RecordingTray;
+using FakeHost = test::RecordingHost;
 
 class RecorderTest : public testing::Test {
 protected:

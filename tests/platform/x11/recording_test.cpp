@@ -12,6 +12,7 @@
 #include "platform/x11/x11_keyboard_layout.h"
 #include "platform/x11/x11_pointer_confiner.h"
 #include "platform/x11/x11_screen_grabber.h"
+#include "support/recorder_fakes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,27 +28,6 @@ namespace {
 using namespace gestalo;
 using testing::ElementsAre;
 using testing::MatchesRegex;
-
-class NoTray final : public core::TrayIcon {
-public:
-    void setImageList(core::TrayImageList) override {}
-    void setVisible(bool) override {}
-    bool isVisible() const override { return false; }
-    bool acceptsBalloons() const override { return false; }
-    void showBalloon(const std::string&, const std::string&, int) override {}
-};
-
-class Host final : public core::RecorderHost {
-public:
-    core::Capture* activeCapture() override { return &capture; }
-    void showMainWindowMaximized() override {}
-    void bringMainWindowToFront() override {}
-    void closeCaptureAreaForm() override {}
-    void setStatusPanelText(const std::string&) override {}
-    void startProjectSave() override { ++saves; }
-    core::Capture capture;
-    int saves = 0;
-};
 
 void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
@@ -81,8 +61,8 @@ TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
     state.Task = -1;
     core::ReportLog log;
     core::BitmapList snaps;
-    Host host;
-    NoTray tray;
+    test::RecordingHost host;
+    test::RecordingTray tray;
     core::JournalRecorder recorder(state, log, snaps,
                                    core::RecorderPlatform{*input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop},
                                    host, tray);
@@ -104,20 +84,20 @@ TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
     pumpUntil([] { return false; }, 200);
 
     std::vector<std::string> types;
-    for (int i = 0; i < host.capture.eventTree().childCount(); ++i)
-        types.push_back(host.capture.eventTree().child(i).child(2).text());
+    for (int i = 0; i < host.ownCapture.eventTree().childCount(); ++i)
+        types.push_back(host.ownCapture.eventTree().child(i).child(2).text());
     EXPECT_THAT(types, ElementsAre("type=\"LeftButtonDown\"", "type=\"LeftButtonUp\"", "type=\"RightButtonDown\"",
                                    "type=\"RightButtonUp\"", "type=\"KeyDown\"", "type=\"KeyUp\"", "type=\"KeyDown\"",
                                    "type=\"KeyDown\"", "type=\"KeyUp\"", "type=\"KeyUp\""));
-    const auto& activity = host.capture.MemoActivity();
+    const auto& activity = host.ownCapture.MemoActivity();
     ASSERT_EQ(activity.size(), 10u);
     EXPECT_THAT(activity[0], MatchesRegex("Left Mouse Down at X pos 300 and Y pos 200 at time:[0-9]+"));
     // The right click happened where the warp put the pointer back: the area's corner.
     EXPECT_THAT(activity[2], MatchesRegex("Right Mouse Down at X pos 900 and Y pos 700 at time:[0-9]+"));
     EXPECT_THAT(activity[4], MatchesRegex("Key down, that corresponds to char: 97 at time:[0-9]+"));
     EXPECT_THAT(activity[7], MatchesRegex("Key down, that corresponds to char: 65 at time:[0-9]+"));
-    EXPECT_EQ(host.capture.Memo1().back(), "</simulation>");
-    EXPECT_EQ(host.capture.LabelLength, "9");
+    EXPECT_EQ(host.ownCapture.Memo1().back(), "</simulation>");
+    EXPECT_EQ(host.ownCapture.LabelLength, "9");
     EXPECT_FALSE(confiner->isConfined());
 
     // Every event took a picture of the 800x600 area at the event; the delay
