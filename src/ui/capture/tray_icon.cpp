@@ -19,17 +19,23 @@ QPixmap blank()
     return pixmap;
 }
 
+// The light round badge the recording and pause pictures sit on.
+void drawBadge(QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(40, 40, 40), 2));
+    p.setBrush(QColor(235, 235, 235));
+    p.drawEllipse(QRectF(2, 2, 28, 28));
+    p.setPen(Qt::NoPen);
+}
+
 // Recording: a red dot that pulses.
 QIcon recordingFrame(int step)
 {
     QPixmap pixmap = blank();
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(40, 40, 40), 2));
-    p.setBrush(QColor(235, 235, 235));
-    p.drawEllipse(QRectF(2, 2, 28, 28));
+    drawBadge(p);
     const double radius = 7.0 + step * 1.5;
-    p.setPen(Qt::NoPen);
     p.setBrush(QColor(210, 30, 30));
     p.drawEllipse(QPointF(16, 16), radius, radius);
     return QIcon(pixmap);
@@ -60,11 +66,7 @@ QIcon pauseFrame(int step)
 {
     QPixmap pixmap = blank();
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(40, 40, 40), 2));
-    p.setBrush(QColor(235, 235, 235));
-    p.drawEllipse(QRectF(2, 2, 28, 28));
-    p.setPen(Qt::NoPen);
+    drawBadge(p);
     p.setBrush(QColor(230, 140, 0, 140 + step * 35));
     p.drawRoundedRect(QRectF(10, 9, 4, 14), 1, 1);
     p.drawRoundedRect(QRectF(18, 9, 4, 14), 1, 1);

@@ -706,25 +706,13 @@ void TFormThumb::forgetFromToNode()
     m_fromToStartedHere = false;
 }
 
-void TFormThumb::BitBtn1Click()
-{
-    const core::NavigationStep step
-        = core::navigate(m_capture->eventTree(), m_selection.selected(), core::Direction::Previous);
-    if (step.moved) {
-        m_selection.selectOnly(step.selected);
-        m_treeViewEvents->setFocus();
-        RefreshTreeViewNode(step.selected);
-    } else if (step.selected != m_selection.selected()) {
-        m_selection.selectOnly(step.selected);
-        syncSelectionToView();
-    }
-    updateNumbering();
-}
+void TFormThumb::BitBtn1Click() { step(core::Direction::Previous); }
 
-void TFormThumb::BitBtn2Click()
+void TFormThumb::BitBtn2Click() { step(core::Direction::Next); }
+
+void TFormThumb::step(core::Direction direction)
 {
-    const core::NavigationStep step
-        = core::navigate(m_capture->eventTree(), m_selection.selected(), core::Direction::Next);
+    const core::NavigationStep step = core::navigate(m_capture->eventTree(), m_selection.selected(), direction);
     if (step.moved) {
         m_selection.selectOnly(step.selected);
         m_treeViewEvents->setFocus();

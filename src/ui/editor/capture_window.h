@@ -140,6 +140,8 @@ private:
     void switchDragOff();
     // Drops a pending from-to start that points into this window's tree.
     void forgetFromToNode();
+    // Previous or next among the selected event's siblings.
+    void step(core::Direction direction);
 
     // core::CaptureListener
     void eventTreeReset() override;
