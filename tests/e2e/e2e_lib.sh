@@ -46,3 +46,25 @@ wait_window() {
 pixel_at() {
   import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
 }
+
+# With GESTALO_STATE_DUMP set: asks the program for a fresh dump of its windows.
+dump_state() {
+  rm -f "$GESTALO_STATE_DUMP"
+  kill -USR1 "$APP_PID"
+  for _ in $(seq 50); do [ -s "$GESTALO_STATE_DUMP" ] && return 0; sleep 0.1; done
+  fail "no state dump"
+}
+
+# A value of the last dump.
+value() { grep -m1 "^$1=" "$GESTALO_STATE_DUMP" | cut -d= -f2-; }
+
+# Waits until the recording has started (after the countdown), up to $1 s.
+wait_recording() {
+  local timeout=${1:-15}
+  for _ in $(seq $((timeout * 5))); do
+    dump_state
+    [ "$(value Recording)" = 1 ] && return 0
+    sleep 0.2
+  done
+  fail "the recording did not start within ${timeout}s"
+}

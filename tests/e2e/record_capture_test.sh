@@ -22,15 +22,8 @@ xdotool search --onlyvisible --name "Orvanta GUI Simulation Editor" >/dev/null 2
 
 # "Record" is the right-most button of the strip along the top.
 xdotool mousemove $((left + WIDTH - 30)) $((top + 18)) click 1
-sleep 1.2
-dump_state() {
-  rm -f "$state"
-  kill -USR1 "$APP_PID"
-  for _ in $(seq 50); do [ -s "$state" ] && return 0; sleep 0.1; done
-  fail "no state dump"
-}
 # Countdown: "Press Esc to stop.", 3, 2, 1, then the recording starts.
-sleep 4.2
+wait_recording
 
 xdotool mousemove $((left + 100)) $((top + 150)) click 1
 sleep 0.3
@@ -43,7 +36,6 @@ wait_window "Orvanta GUI Simulation Editor" >/dev/null
 sleep 1
 
 dump_state
-value() { grep -m1 "^$1=" "$state" | cut -d= -f2-; }
 [ "$(value CaptureWindows)" = 1 ] || fail "capture windows: $(value CaptureWindows)"
 # Two clicks and two typed keys: eight events, numbered 0..7.
 [ "$(value EventNodes)" = 8 ] || fail "event nodes: $(value EventNodes)"$'\n'"$(cat "$state")"

@@ -8,19 +8,12 @@ export GESTALO_STATE_DUMP="$state"
 project="$E2E_TMP/studies/Checkout"
 mkdir -p "$E2E_TMP/studies"
 
-dump_state() {
-  rm -f "$state"
-  kill -USR1 "$APP_PID"
-  for _ in $(seq 50); do [ -s "$state" ] && return 0; sleep 0.1; done
-  fail "no state dump"
-}
-value() { grep -m1 "^$1=" "$state" | cut -d= -f2-; }
 
 xdotool mousemove 5 5
 start_app capture 100 100 800 600
 wait_window "Select capture area" >/dev/null
 # One second to act on the arguments, then "Press Esc to stop.", 3, 2, 1.
-sleep 5.5
+wait_recording
 xdotool mousemove 300 300 click 1
 sleep 0.3
 xdotool mousemove 1500 900 click 1 # outside the area

@@ -474,6 +474,8 @@ void TForm1::startProjectSave()
     TimerSaveTimer();
 }
 
+bool TForm1::isRecording() const { return m_context.state.FHookStarted; }
+
 bool TForm1::selfCaptureRunning() const { return m_context.state.SelfCapture; }
 
 } // namespace gestalo::ui

@@ -64,6 +64,8 @@ public:
     // The capture window that is current in the document area, if any.
     TFormThumb* activeCaptureWindow() const;
     QList<TFormThumb*> captureWindows() const;
+    // The global recording hook is installed.
+    bool isRecording() const;
     // A capture window is open.
     bool CheckOpenFile() const;
 
