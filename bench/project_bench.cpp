@@ -8,9 +8,9 @@
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
 #include "core/shell/program_state.h"
+#include "core/storage/memory_usage.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
-#include "core/storage/memory_usage.h"
 #include "platform/x11/x11_screen_grabber.h"
 #include "platform/x11/x11_system_info.h"
 #include "ui/editor/capture_window.h"
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     core::ProgramState state;
     core::ReportLog log;
     core::BitmapList snaps;
-    ui::AppContext context{state, snaps, log, *grabber, confiner, sound, dialogs, clock};
+    ui::AppContext context { state, snaps, log, *grabber, confiner, sound, dialogs, clock };
     ui::TForm1 window(context, *systemInfo);
     window.showMaximizedOnScreen();
     QApplication::processEvents();
@@ -68,7 +68,7 @@ int main(int argc, char** argv)
     window.addCaptureWindow(thumb);
     core::Capture& capture = thumb->capture();
     capture.LabelName = "Bench";
-    state.RecordAreaRect = {0, 0, 1920, 1080};
+    state.RecordAreaRect = { 0, 0, 1920, 1080 };
     capture.appendSimulationLine(core::simulationHeaderLine("1", "Bench", state.RecordAreaRect, "", 1920, 1080));
     const platform::Frame screen = grabber->grab(0, 0, 1920, 1080);
     for (int i = 0; i < 3000; ++i) {
@@ -76,14 +76,14 @@ int main(int argc, char** argv)
         platform::Frame frame = platform::Frame::allocate(1920, 1080, &pixels);
         std::memcpy(pixels, screen.pixels.get(), static_cast<size_t>(screen.strideBytes) * 1080);
         for (int y = 0; y < 40; ++y)
-            std::memset(pixels + (static_cast<size_t>(100 + (i % 900)) + y) * frame.strideBytes + (i % 1800) * 4, 255,
-                        160);
+            std::memset(
+                pixels + (static_cast<size_t>(100 + (i % 900)) + y) * frame.strideBytes + (i % 1800) * 4, 255, 160);
         const std::string id = "event" + std::to_string(i / 3);
-        core::PushBitmap(snaps, state, id, std::move(frame), "", 10, 10, 0, 0, 0, 0, 255, 10, i % 3 ? 1 : 0,
-                         "LeftButtonDown");
+        core::PushBitmap(
+            snaps, state, id, std::move(frame), "", 10, 10, 0, 0, 0, 0, 255, 10, i % 3 ? 1 : 0, "LeftButtonDown");
         if (i % 3 == 0)
-            core::AddEventsNode(capture, "event", std::to_string(i / 3), std::to_string(i * 10), "LeftButtonDown",
-                                "10", "10", "-1", "0", "0", "0", "1", " ");
+            core::AddEventsNode(capture, "event", std::to_string(i / 3), std::to_string(i * 10), "LeftButtonDown", "10",
+                "10", "-1", "0", "0", "0", "1", " ");
         if (i % 100 == 0)
             snaps.encoder().waitUntilIdle(); // keep raw frames from piling up
     }
@@ -102,7 +102,8 @@ int main(int argc, char** argv)
     auto start = Clock::now();
     window.SaveAll(project);
     const double saveSeconds = secondsSince(start);
-    const bool saved = !dialogs.messages.empty() && dialogs.messages.back().find("successfully saved") != std::string::npos;
+    const bool saved
+        = !dialogs.messages.empty() && dialogs.messages.back().find("successfully saved") != std::string::npos;
 
     // Open into a fresh window, as after a restart.
     window.mdiArea()->closeAllSubWindows();
@@ -119,7 +120,8 @@ int main(int argc, char** argv)
     std::printf("snapshots_after_open: %zu\n", snaps.size());
     std::filesystem::remove_all(folder);
     if (!saved || !opened) {
-        std::fprintf(stderr, "save or open failed: %s\n", dialogs.messages.empty() ? "" : dialogs.messages.back().c_str());
+        std::fprintf(
+            stderr, "save or open failed: %s\n", dialogs.messages.empty() ? "" : dialogs.messages.back().c_str());
         return 1;
     }
     return 0;

@@ -77,15 +77,14 @@ int main(int argc, char** argv)
     platform::fake::FakeSoundPlayer sound;
     platform::fake::FakeUserDialogs dialogs;
     core::ProgramState state;
-    state.RecordAreaRect = {0, 0, 1920, 1080};
+    state.RecordAreaRect = { 0, 0, 1920, 1080 };
     state.Task = -1;
     core::ReportLog log;
     core::BitmapList snaps;
     test::RecordingHost host;
     test::RecordingTray tray;
     core::JournalRecorder recorder(state, log, snaps,
-                                   core::RecorderPlatform{input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop},
-                                   host, tray);
+        core::RecorderPlatform { input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop }, host, tray);
 
     // Warm the grabber's buffers, then measure from a settled baseline.
     for (int i = 0; i < 8; ++i)
@@ -97,8 +96,8 @@ int main(int argc, char** argv)
     std::vector<double> eventMs;
     constexpr int kClicks = 1000;
     for (int i = 0; i < kClicks; ++i) {
-        const platform::HookRecord press{platform::kLeftButtonDown, static_cast<uint32_t>(100 + i % 1700),
-                                         static_cast<uint32_t>(100 + i % 900), 0, 0, 0};
+        const platform::HookRecord press { platform::kLeftButtonDown, static_cast<uint32_t>(100 + i % 1700),
+            static_cast<uint32_t>(100 + i % 900), 0, 0, 0 };
         const auto start = std::chrono::steady_clock::now();
         recorder.JournalProc(press);
         eventMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

@@ -60,7 +60,7 @@ QImage samplePage(QSize size)
     font.setBold(false);
     p.setFont(font);
     p.setPen(QColor(50, 50, 50));
-    const char* labels[] = {"Name", "Street", "City", "Card number"};
+    const char* labels[] = { "Name", "Street", "City", "Card number" };
     for (int i = 0; i < 4; ++i) {
         p.drawText(40, 110 + i * 60, labels[i]);
         p.setBrush(Qt::white);
@@ -90,16 +90,16 @@ QImage slide(const QImage& picture, const QString& caption, QSize size)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const int band = 110;
     if (!picture.isNull()) {
-        const QImage scaled = picture.scaled(size.width() - 60, size.height() - band - 40, Qt::KeepAspectRatio,
-                                             Qt::SmoothTransformation);
+        const QImage scaled = picture.scaled(
+            size.width() - 60, size.height() - band - 40, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         p.drawImage((size.width() - scaled.width()) / 2, 20, scaled);
     }
     p.setPen(Qt::white);
     QFont font("DejaVu Sans");
     font.setPixelSize(30);
     p.setFont(font);
-    p.drawText(QRect(30, size.height() - band, size.width() - 60, band - 10), Qt::AlignCenter | Qt::TextWordWrap,
-               caption);
+    p.drawText(
+        QRect(30, size.height() - band, size.width() - 60, band - 10), Qt::AlignCenter | Qt::TextWordWrap, caption);
     return out;
 }
 
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     core::ProgramState state;
     core::ReportLog log;
     core::BitmapList snaps;
-    ui::AppContext context{state, snaps, log, grabber, confiner, sound, dialogs, clock};
+    ui::AppContext context { state, snaps, log, grabber, confiner, sound, dialogs, clock };
 
     std::map<QString, QImage> shots;
     ui::TForm1 mainWindow(context, systemInfo);
@@ -140,9 +140,9 @@ int main(int argc, char** argv)
     capture.LabelID = "1";
     capture.LabelName = "Checkout";
     capture.LabelDescription = "Paying for an order";
-    state.RecordAreaRect = {100, 100, 900, 700};
-    capture.appendSimulationLine(core::simulationHeaderLine("1", "Checkout", state.RecordAreaRect,
-                                                            "Paying for an order", 1920, 1080));
+    state.RecordAreaRect = { 100, 100, 900, 700 };
+    capture.appendSimulationLine(
+        core::simulationHeaderLine("1", "Checkout", state.RecordAreaRect, "Paying for an order", 1920, 1080));
     struct Step {
         const char* kind;
         const char* x;
@@ -151,17 +151,17 @@ int main(int argc, char** argv)
         const char* activity;
     };
     const Step steps[] = {
-        {"LeftButtonDown", "420", "205", "-1", "Left Mouse Down at X pos 420 and Y pos 205 at time:812"},
-        {"LeftButtonUp", "420", "205", "-1", "Left Mouse Up at pos X:420 and Y:205 at time:901"},
-        {"KeyDown", "", "", "65", "Key down, that corresponds to char: 65 at time:1620"},
-        {"KeyUp", "", "", "65", "Key up, that corresponds to char: 65 at time:1702"},
-        {"LeftButtonDown", "360", "462", "-1", "Left Mouse Down at X pos 360 and Y pos 462 at time:4210"},
-        {"LeftButtonUp", "360", "462", "-1", "Left Mouse Up at pos X:360 and Y:462 at time:4318"},
+        { "LeftButtonDown", "420", "205", "-1", "Left Mouse Down at X pos 420 and Y pos 205 at time:812" },
+        { "LeftButtonUp", "420", "205", "-1", "Left Mouse Up at pos X:420 and Y:205 at time:901" },
+        { "KeyDown", "", "", "65", "Key down, that corresponds to char: 65 at time:1620" },
+        { "KeyUp", "", "", "65", "Key up, that corresponds to char: 65 at time:1702" },
+        { "LeftButtonDown", "360", "462", "-1", "Left Mouse Down at X pos 360 and Y pos 462 at time:4210" },
+        { "LeftButtonUp", "360", "462", "-1", "Left Mouse Up at pos X:360 and Y:462 at time:4318" },
     };
     int number = 0;
     for (const Step& step : steps) {
         core::AddEventsNode(capture, "event", std::to_string(number), std::to_string(800 * (number + 1)), step.kind,
-                            step.x, step.y, step.key, "0", "0", "0", "1", " ");
+            step.x, step.y, step.key, "0", "0", "0", "1", " ");
         capture.appendActivityLine(step.activity);
         ++number;
     }
@@ -192,7 +192,7 @@ int main(int argc, char** argv)
     document.setMarkdown(markdown); // clears the resources: add the pictures afterwards
     for (const auto& [name, image] : shots)
         document.addResource(QTextDocument::ImageResource, QUrl("shot:" + name),
-                             image.scaledToWidth(std::min(image.width(), 460), Qt::SmoothTransformation));
+            image.scaledToWidth(std::min(image.width(), 460), Qt::SmoothTransformation));
     QPdfWriter pdf(argv[2]);
     pdf.setTitle("Gestalo-GUI user guide");
     pdf.setCreator("Gestalo-GUI");
@@ -209,12 +209,13 @@ int main(int argc, char** argv)
         frames.mkpath(".");
         const QSize size(1280, 720);
         const std::pair<QString, QString> slides[] = {
-            {"main", "Gestalo-GUI: Capture > New (Ctrl+N) starts a recording"},
-            {"area", "Place and size the blue area, then press Record: 3, 2, 1, and a tone"},
-            {"", "Work as usual: every click and key becomes an event with screenshots.\n"
-                 "F10 takes an extra picture. Esc stops."},
-            {"capture", "The capture window shows the events, the times and the final picture"},
-            {"edit", "Edit: step through the events; then type a new folder path to save the project"},
+            { "main", "Gestalo-GUI: Capture > New (Ctrl+N) starts a recording" },
+            { "area", "Place and size the blue area, then press Record: 3, 2, 1, and a tone" },
+            { "",
+                "Work as usual: every click and key becomes an event with screenshots.\n"
+                "F10 takes an extra picture. Esc stops." },
+            { "capture", "The capture window shows the events, the times and the final picture" },
+            { "edit", "Edit: step through the events; then type a new folder path to save the project" },
         };
         int index = 0;
         for (const auto& [shot, caption] : slides) {

@@ -20,7 +20,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start) { return std::chrono::duration<double, std::milli>(Clock::now() - start).count(); }
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -61,8 +64,9 @@ int main(int argc, char** argv)
 
     // JPEG of a grabbed frame: paint something photo-like first so the figure
     // is not that of a flat screen.
-    std::system("xsetroot -solid '#336699' 2>/dev/null; "
-                "command -v display >/dev/null && display -window root -resize 1920x1080! rose: 2>/dev/null; sleep 0.5");
+    std::system(
+        "xsetroot -solid '#336699' 2>/dev/null; "
+        "command -v display >/dev/null && display -window root -resize 1920x1080! rose: 2>/dev/null; sleep 0.5");
     auto frame = grabber->grab(0, 0, 1920, 1080);
     std::vector<double> jpegMs;
     size_t jpegBytes = 0;

@@ -10,7 +10,7 @@ inline QApplication& testApplication()
 {
     static int argc = 1;
     static char name[] = "gestalo_ui_test";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }

@@ -45,7 +45,7 @@ struct JournalRecorder::EventTexts {
 };
 
 JournalRecorder::JournalRecorder(ProgramState& state, ReportLog& reportLog, BitmapList& bitmapList,
-                                 RecorderPlatform platform, RecorderHost& host, TrayIcon& tray)
+    RecorderPlatform platform, RecorderHost& host, TrayIcon& tray)
     : m_state(state)
     , m_reportLog(reportLog)
     , m_bitmapList(bitmapList)
@@ -95,8 +95,8 @@ void JournalRecorder::StartTimer()
     if (!m_tray.isVisible())
         m_tray.setVisible(true);
     if (m_tray.acceptsBalloons())
-        m_tray.showBalloon("Global Hook Started", "If Local Hook is activated then both Jooks will run simultaneously ",
-                           kBalloonMs);
+        m_tray.showBalloon(
+            "Global Hook Started", "If Local Hook is activated then both Jooks will run simultaneously ", kBalloonMs);
 }
 
 void JournalRecorder::StopTimer()
@@ -147,8 +147,7 @@ int JournalRecorder::GetASCIIFromParamL(uint32_t paramL)
 
 void JournalRecorder::takeSnapShoot(const std::string& eventId, int iconNum, int beforeAfter)
 {
-    TakeSnapShoot(m_state, m_platform.grabber, m_bitmapList, eventId, iconNum, beforeAfter,
-                  m_state.EventFriendlyName);
+    TakeSnapShoot(m_state, m_platform.grabber, m_bitmapList, eventId, iconNum, beforeAfter, m_state.EventFriendlyName);
 }
 
 void JournalRecorder::JournalProc(const platform::HookRecord& record)
@@ -269,14 +268,14 @@ void JournalRecorder::commitEvent(const platform::HookRecord& record, const Even
 {
     const bool isKeyDown = texts.t == "KeyDown";
     const bool isKeyUp = texts.t == "KeyUp";
-    const std::string ichar = isKeyDown || (isKeyUp && record.paramL > 0) ? decimal(GetASCIIFromParamL(record.paramL))
-                                                                          : std::string("-1");
+    const std::string ichar
+        = isKeyDown || (isKeyUp && record.paramL > 0) ? decimal(GetASCIIFromParamL(record.paramL)) : std::string("-1");
     const std::string number = decimal(m_state.Task);
     if (Capture* capture = m_host.activeCapture()) {
         capture->appendActivityLine(texts.s);
         capture->appendSimulationLine(texts.r);
         AddEventsNode(*capture, "event", number, decimal(mTime), texts.t, texts.lastX, texts.lastY, ichar, "0", "0",
-                      "0", "1", " ");
+            "0", "1", " ");
     }
     m_state.PreviousX = record.paramL;
     m_state.PreviousY = record.paramH;
@@ -305,8 +304,8 @@ void JournalRecorder::commitOutOfArea(const platform::HookRecord& record, const 
     if (Capture* capture = m_host.activeCapture()) {
         capture->appendActivityLine(activityLine(kind, line));
         capture->appendSimulationLine(taskLine(kind, line));
-        AddEventsNode(*capture, "event", number, line.time, std::string(kind.name), texts.lastX, texts.lastY, "-1",
-                      "0", "0", "0", "1", " ");
+        AddEventsNode(*capture, "event", number, line.time, std::string(kind.name), texts.lastX, texts.lastY, "-1", "0",
+            "0", "0", "1", " ");
     }
     m_state.PreviousX = record.paramL;
     m_state.PreviousY = record.paramH;
@@ -352,13 +351,13 @@ void JournalRecorder::stopSequence(int64_t duration, StopTrigger trigger)
     Capture* capture = m_host.activeCapture();
     if (capture) {
         const Rect& area = m_state.RecordAreaRect;
-        capture->LabelDateTime = "From: " + decimal(m_state.StartCapturingTime) + " to: " +
-                                 decimal(m_platform.clock.tickCountMs()) + ", duration: " + decimal(duration);
+        capture->LabelDateTime = "From: " + decimal(m_state.StartCapturingTime)
+            + " to: " + decimal(m_platform.clock.tickCountMs()) + ", duration: " + decimal(duration);
         capture->LabelLength = decimal(m_state.Task);
-        capture->LabelCaptureArea = "x1:" + decimal(area.Left) + ", y1:" + decimal(area.Top) +
-                                    ", x2:" + decimal(area.Right) + ", y2:" + decimal(area.Bottom);
+        capture->LabelCaptureArea = "x1:" + decimal(area.Left) + ", y1:" + decimal(area.Top)
+            + ", x2:" + decimal(area.Right) + ", y2:" + decimal(area.Bottom);
         capture->setPreview(CaptureScreen(m_platform.grabber, static_cast<int>(area.Left), static_cast<int>(area.Top),
-                                          static_cast<int>(area.Right), static_cast<int>(area.Bottom)));
+            static_cast<int>(area.Right), static_cast<int>(area.Bottom)));
         capture->appendSimulationLine(std::string(kSimulationClosingLine));
         const platform::Size screen = m_platform.grabber.screenSize();
         capture->LabelResolution = "resw=\"" + decimal(screen.width) + "\" resh=\"" + decimal(screen.height) + "\"";

@@ -46,15 +46,15 @@ struct RecorderPlatform {
 // How a recording was stopped; decides the order of the window steps and
 // how the duration is measured.
 enum class StopTrigger {
-    StopKey,   // Esc, or Ctrl+Space
+    StopKey, // Esc, or Ctrl+Space
     StopChord, // Ctrl+Shift+left click
-    Tray,      // the tray icon or its "Stop Global Hook (System)" item
+    Tray, // the tray icon or its "Stop Global Hook (System)" item
 };
 
 class JournalRecorder {
 public:
     JournalRecorder(ProgramState& state, ReportLog& reportLog, BitmapList& bitmapList, RecorderPlatform platform,
-                    RecorderHost& host, TrayIcon& tray);
+        RecorderHost& host, TrayIcon& tray);
     ~JournalRecorder();
     JournalRecorder(const JournalRecorder&) = delete;
     JournalRecorder& operator=(const JournalRecorder&) = delete;

@@ -11,10 +11,10 @@ class Capture;
 
 // The image lists the tray icon cycles through, one per recorder state.
 enum class TrayImageList {
-    ImageListTrayIcon,      // recording
-    ImageListCamera,        // an extra screenshot was just taken
+    ImageListTrayIcon, // recording
+    ImageListCamera, // an extra screenshot was just taken
     ImageListTrayIconPause, // paused while F10 is held
-    ImageListTrayIconSelf,  // self capture
+    ImageListTrayIconSelf, // self capture
 };
 
 class TrayIcon {

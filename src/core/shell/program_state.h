@@ -58,15 +58,15 @@ struct ProgramState {
     bool FHookStarted = false;
     std::string ControlKey;
     int SnapCounter = 0;
-    Rect RecordAreaRect{0, 0, 800, 600};
-    int JoyButtons[4] = {0, 0, 0, 0};
+    Rect RecordAreaRect { 0, 0, 800, 600 };
+    int JoyButtons[4] = { 0, 0, 0, 0 };
 
     // Projects and windows.
     int Thumbs = 0; // capture windows opened from files so far; names new windows
     std::string OpenFileDirectory; // ends with a separator
     std::string OpenFileName;
     std::string ActiveTaskModelpath;
-    Rect PlayAreaRect{0, 0, 0, 0};
+    Rect PlayAreaRect { 0, 0, 0, 0 };
     uint32_t iResW = 0;
     uint32_t iResH = 0;
     bool FullScreen = false;

@@ -6,8 +6,8 @@ namespace {
 
 // Returns true once the first carrier is found, whether or not it may act:
 // a disabled first carrier still hides later ones.
-bool findFirst(const std::vector<MenuEntry>& entries, const std::string& shortcut, bool parentsEnabled,
-               std::string& result)
+bool findFirst(
+    const std::vector<MenuEntry>& entries, const std::string& shortcut, bool parentsEnabled, std::string& result)
 {
     for (const MenuEntry& entry : entries) {
         const bool enabled = parentsEnabled && entry.enabled;

@@ -37,7 +37,8 @@ std::vector<uint8_t> makeToneWave(int frequencyHz, int durationMs, TVolumeLevel 
 {
     const uint16_t bitsPerSample = 8;
     const uint16_t blockAlign = Mono * bitsPerSample / 8;
-    const uint32_t dataCount = durationMs > 0 ? static_cast<uint32_t>(static_cast<int64_t>(durationMs) * SampleRate / 1000) : 0;
+    const uint32_t dataCount
+        = durationMs > 0 ? static_cast<uint32_t>(static_cast<int64_t>(durationMs) * SampleRate / 1000) : 0;
     const uint32_t riffCount = 4 + 4 + 4 + kFormatChunkBytes + 4 + 4 + dataCount;
 
     std::vector<uint8_t> out;
@@ -66,12 +67,13 @@ std::vector<uint8_t> makeToneWave(int frequencyHz, int durationMs, TVolumeLevel 
     return out;
 }
 
-void MakeSound(platform::SoundPlayer& player, platform::UserDialogs& dialogs, int frequencyHz, int durationMs,
-               TVolumeLevel volume)
+void MakeSound(
+    platform::SoundPlayer& player, platform::UserDialogs& dialogs, int frequencyHz, int durationMs, TVolumeLevel volume)
 {
     if (frequencyHz > 0.6 * SampleRate) {
         char text[128];
-        std::snprintf(text, sizeof text, "Sample rate of %d is too Low to play a tone of %dHz", SampleRate, frequencyHz);
+        std::snprintf(
+            text, sizeof text, "Sample rate of %d is too Low to play a tone of %dHz", SampleRate, frequencyHz);
         dialogs.showMessage(text);
         return;
     }

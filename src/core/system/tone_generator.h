@@ -25,6 +25,6 @@ std::vector<uint8_t> makeToneWave(int frequencyHz, int durationMs, TVolumeLevel 
 // Plays a sine tone synchronously. A frequency above 0.6 x SampleRate is
 // refused with a message and plays nothing.
 void MakeSound(platform::SoundPlayer& player, platform::UserDialogs& dialogs, int frequencyHz, int durationMs,
-               TVolumeLevel volume);
+    TVolumeLevel volume);
 
 } // namespace gestalo::core

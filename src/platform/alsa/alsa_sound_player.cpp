@@ -11,7 +11,7 @@ namespace gestalo::platform {
 namespace {
 
 // ALSA prints its own complaints to stderr; a missing sound card must stay silent.
-void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+void silentAlsaErrors(const char*, int, const char*, int, const char*, ...) { }
 
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -72,7 +72,8 @@ public:
             return;
         std::unique_ptr<snd_pcm_t, PcmCloser> pcm(raw);
         const snd_pcm_format_t format = view.bits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
-        if (snd_pcm_set_params(pcm.get(), format, SND_PCM_ACCESS_RW_INTERLEAVED, view.channels, view.rate, 1, 100000) < 0)
+        if (snd_pcm_set_params(pcm.get(), format, SND_PCM_ACCESS_RW_INTERLEAVED, view.channels, view.rate, 1, 100000)
+            < 0)
             return;
         const size_t frameBytes = view.channels * view.bits / 8;
         snd_pcm_uframes_t left = view.bytes / frameBytes;

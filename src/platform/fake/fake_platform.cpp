@@ -52,7 +52,7 @@ std::unique_ptr<Timer> ManualEventLoop::createTimer() { return std::make_unique<
 std::unique_ptr<FdWatch> ManualEventLoop::watchReadable(int, std::function<void()>)
 {
     struct NoWatch final : FdWatch {
-        void setEnabled(bool) override {}
+        void setEnabled(bool) override { }
     };
     return std::make_unique<NoWatch>();
 }
@@ -85,7 +85,8 @@ void ManualEventLoop::advance(uint32_t ms)
 
 int ManualEventLoop::activeTimerCount() const
 {
-    return static_cast<int>(std::count_if(m_timers.begin(), m_timers.end(), [](const TimerState* t) { return t->active; }));
+    return static_cast<int>(
+        std::count_if(m_timers.begin(), m_timers.end(), [](const TimerState* t) { return t->active; }));
 }
 
 bool FakeInputSource::start(Handler handler)
@@ -135,7 +136,7 @@ std::string FakeKeyboardLayout::textForKey(uint16_t key, uint32_t modifiers, uin
 
 Frame FakeScreenGrabber::grab(int x1, int y1, int x2, int y2)
 {
-    grabs.push_back({x1, y1, x2, y2});
+    grabs.push_back({ x1, y1, x2, y2 });
     uint8_t* data = nullptr;
     Frame frame = Frame::allocate(x2 - x1, y2 - y1, &data);
     if (data) {

@@ -83,7 +83,7 @@ public:
     Size screenSize() override { return screen; }
 
     Point pointer;
-    Size screen{1920, 1080};
+    Size screen { 1920, 1080 };
     uint32_t fillBgrx = 0x00336699;
     struct Rect {
         int x1, y1, x2, y2;
@@ -96,7 +96,7 @@ public:
     void confine(int left, int top, int right, int bottom) override;
     void release() override { m_confined = false; }
     bool isConfined() const override { return m_confined; }
-    void pointerMoved(int x, int y) override { moves.push_back({x, y}); }
+    void pointerMoved(int x, int y) override { moves.push_back({ x, y }); }
 
     int left = 0, top = 0, right = 0, bottom = 0;
     std::vector<Point> moves;

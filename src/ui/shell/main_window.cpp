@@ -1,8 +1,8 @@
 #include "ui/shell/main_window.h"
 
 #include "core/capture/journal_recorder.h"
-#include "core/shell/program_state.h"
 #include "core/shell/error.h"
+#include "core/shell/program_state.h"
 #include "core/shell/shortcut_dispatch.h"
 #include "core/storage/memory_usage.h"
 #include "platform/system_info.h"
@@ -353,7 +353,8 @@ void TForm1::MySystemCheck()
         m_quietUntilMs = QDateTime::currentMSecsSinceEpoch() + 500;
     }
     const bool hasChildren = !m_mdiArea->subWindowList().isEmpty();
-    for (const char* name : { "ToolButtonSave", "Save1", "Save2", "ToolButtonClose", "Close1", "CaptureSeparatorClose" })
+    for (const char* name :
+        { "ToolButtonSave", "Save1", "Save2", "ToolButtonClose", "Close1", "CaptureSeparatorClose" })
         if (QAction* a = action(name))
             a->setEnabled(hasChildren);
     m_thumbsMenu->menuAction()->setEnabled(hasChildren);

@@ -175,9 +175,8 @@ bool TForm1::openProject(const QString& xmlPath)
         messages = outcome.messages;
         if (!outcome.unreadable.empty())
             messages.push_back(std::to_string(outcome.unreadable.size())
-                               + " snapshot image(s) could not be read and are shown empty, first: "
-                               + outcome.unreadable.front().imageName + " (" + outcome.unreadable.front().reason
-                               + ")");
+                + " snapshot image(s) could not be read and are shown empty, first: "
+                + outcome.unreadable.front().imageName + " (" + outcome.unreadable.front().reason + ")");
         opened = true;
     } catch (const core::Error& error) {
         messages.push_back(error.what());

@@ -10,7 +10,7 @@
 namespace gestalo::ui {
 
 ProgressWindow::ProgressWindow(const QString& objectName, const QString& caption, const QString& text,
-                               const QString& memoryLabelName, QWidget* parent)
+    const QString& memoryLabelName, QWidget* parent)
     : QDialog(parent)
     , m_label(new QLabel(text, this))
     , m_progress(new QProgressBar(this))

@@ -13,7 +13,7 @@ class ProgressWindow : public QDialog {
     Q_OBJECT
 public:
     ProgressWindow(const QString& objectName, const QString& caption, const QString& text,
-                   const QString& memoryLabelName, QWidget* parent = nullptr);
+        const QString& memoryLabelName, QWidget* parent = nullptr);
 
     QLabel* Label1() const { return m_label; }
     QProgressBar* ProgressBar1() const { return m_progress; }

@@ -37,16 +37,16 @@ protected:
     RecorderTest()
         : loop(clock)
         , recorder(state, log, snaps,
-                   core::RecorderPlatform{input, keyboard, grabber, confiner, sound, dialogs, clock, loop}, host, tray)
+              core::RecorderPlatform { input, keyboard, grabber, confiner, sound, dialogs, clock, loop }, host, tray)
     {
         host.capture = &capture;
         capture.LabelName = "Checkout";
         clock.nowMs = 5000;
         recorder.setWallClock([this] {
-            core::LocalDateTime t{2026, 12, 11, 10, 0, wallSeconds++, 0};
+            core::LocalDateTime t { 2026, 12, 11, 10, 0, wallSeconds++, 0 };
             return t;
         });
-        state.RecordAreaRect = {100, 100, 900, 700};
+        state.RecordAreaRect = { 100, 100, 900, 700 };
         state.Task = -1;
     }
 
@@ -55,7 +55,7 @@ protected:
     void wait(uint32_t ms) { loop.advance(ms); }
     void send(uint32_t message, uint32_t paramL, uint32_t paramH, uint32_t modifiers = 0)
     {
-        input.deliver(HookRecord{message, paramL, paramH, clock.nowMs, modifiers, 0});
+        input.deliver(HookRecord { message, paramL, paramH, clock.nowMs, modifiers, 0 });
     }
     void click(uint32_t x, uint32_t y, uint32_t modifiers = 0)
     {
@@ -72,8 +72,7 @@ protected:
     std::vector<std::string> eventTypes() const
     {
         std::vector<std::string> types;
-        for (int i = 0; i < capture.eventTree().childCount(); ++i)
-        {
+        for (int i = 0; i < capture.eventTree().childCount(); ++i) {
             const std::string& text = capture.eventTree().child(i).child(2).text(); // type="..."
             types.push_back(text.substr(6, text.size() - 7));
         }
@@ -125,13 +124,13 @@ TEST_F(RecorderTest, LeftClickWithStartValuesWritesEveryRecord)
     EXPECT_EQ(node.text(), "event");
     EXPECT_EQ(node.imageIndex(), 0);
     EXPECT_EQ(core::TakeString(node),
-              "<event  id=\"event0\" time=\"250\" type=\"LeftButtonDown\" description=\" \" x=\"150\" y=\"200\" "
-              "key=\"-1\" text=\"0\" before=\"\" after=\"\" x1=\"\" y1=\"\" x2=\"\" y2=\"\" fail=\"0\" immersive=\"0\" "
-              "valid=\"1\"/>");
+        "<event  id=\"event0\" time=\"250\" type=\"LeftButtonDown\" description=\" \" x=\"150\" y=\"200\" "
+        "key=\"-1\" text=\"0\" before=\"\" after=\"\" x1=\"\" y1=\"\" x2=\"\" y2=\"\" fail=\"0\" immersive=\"0\" "
+        "valid=\"1\"/>");
     EXPECT_THAT(capture.MemoActivity(), ElementsAre("Left Mouse Down at X pos 150 and Y pos 200 at time:250"));
     EXPECT_THAT(capture.Memo1(),
-                ElementsAre("<task id=\"task0\" time=\"250\" event=\"LeftButtonDown\" x=\"150\" y=\"200\" before=\"\" "
-                            "after=\"\" />"));
+        ElementsAre("<task id=\"task0\" time=\"250\" event=\"LeftButtonDown\" x=\"150\" y=\"200\" before=\"\" "
+                    "after=\"\" />"));
     // One screenshot at the event, two from the delay timer 20 and 40 ms later.
     EXPECT_THAT(snapSummary(), ElementsAre("event0/10/0", "event0/10/1", "event0/10/1"));
     EXPECT_EQ(snaps[0].XMouse, grabber.pointer.x);
@@ -197,8 +196,9 @@ TEST_F(RecorderTest, F10HeldWithAutoRepeatTakesExtraShotsWithoutEvents)
     EXPECT_EQ(state.Task, 7);
     const auto lines = actions();
     ASSERT_EQ(lines.size(), 8u);
-    EXPECT_EQ(lines[2], "<action id=\"event2\" type=\"keyPress\" time=\"100\" valid=\"1\" fail=\"0\" immersive=\"0\" "
-                        "text=\"1\" key=\"0\"/>");
+    EXPECT_EQ(lines[2],
+        "<action id=\"event2\" type=\"keyPress\" time=\"100\" valid=\"1\" fail=\"0\" immersive=\"0\" "
+        "text=\"1\" key=\"0\"/>");
     EXPECT_THAT(tray.lists, testing::Contains(TrayImageList::ImageListCamera));
     EXPECT_EQ(tray.lists.back(), TrayImageList::ImageListTrayIcon);
 }
@@ -213,14 +213,13 @@ TEST_F(RecorderTest, TrayTimerShowsPauseWhileF10IsHeld)
     EXPECT_FALSE(recorder.timerSystemTray().isActive());
 }
 
-
 struct AreaCase {
     const char* name;
     uint32_t x, y;
     bool inside;
 };
 
-class RecorderAreaTest : public RecorderTest, public testing::WithParamInterface<AreaCase> {};
+class RecorderAreaTest : public RecorderTest, public testing::WithParamInterface<AreaCase> { };
 
 TEST_P(RecorderAreaTest, EdgesBelongToTheArea)
 {
@@ -232,11 +231,10 @@ TEST_P(RecorderAreaTest, EdgesBelongToTheArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, RecorderAreaTest,
-                         testing::Values(AreaCase{"TopLeft", 100, 100, true}, AreaCase{"BottomRight", 900, 700, true},
-                                         AreaCase{"RightOfArea", 901, 700, false},
-                                         AreaCase{"BelowArea", 900, 701, false},
-                                         AreaCase{"LeftOfOrigin", 0xFFFFFFF6u, 300, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(AreaCase { "TopLeft", 100, 100, true }, AreaCase { "BottomRight", 900, 700, true },
+        AreaCase { "RightOfArea", 901, 700, false }, AreaCase { "BelowArea", 900, 701, false },
+        AreaCase { "LeftOfOrigin", 0xFFFFFFF6u, 300, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct OutOfAreaCase {
     int iOOA;
@@ -244,7 +242,7 @@ struct OutOfAreaCase {
     std::vector<std::string> simulation;
 };
 
-class RecorderOutOfAreaTest : public RecorderTest, public testing::WithParamInterface<OutOfAreaCase> {};
+class RecorderOutOfAreaTest : public RecorderTest, public testing::WithParamInterface<OutOfAreaCase> { };
 
 TEST_P(RecorderOutOfAreaTest, KeyEventsFallOutsideTheArea)
 {
@@ -257,18 +255,15 @@ TEST_P(RecorderOutOfAreaTest, KeyEventsFallOutsideTheArea)
     EXPECT_TRUE(snaps.empty() == (GetParam().iOOA != 2));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, RecorderOutOfAreaTest,
+INSTANTIATE_TEST_SUITE_P(Modes, RecorderOutOfAreaTest,
     testing::Values(
-        OutOfAreaCase{0,
-                      {"OutOfArea", "OutOfArea"},
-                      {"<task id=\"task0\" time=\"0\" event=\"OOA\" x=\"7745\" y=\"1\" before=\"\" after=\"\" />",
-                       "<task id=\"task1\" time=\"0\" event=\"OOA\" x=\"7745\" y=\"1\" before=\"\" after=\"\" />"}},
-        OutOfAreaCase{1, {}, {}},
-        OutOfAreaCase{2,
-                      {"KeyDown", "KeyUp"},
-                      {"<task id=\"task0\" time=\"0\" event=\"KeyDown\" key=\"97\" before=\"\" after=\"\" />",
-                       "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"97\" before=\"\" after=\"\" />"}}),
+        OutOfAreaCase { 0, { "OutOfArea", "OutOfArea" },
+            { "<task id=\"task0\" time=\"0\" event=\"OOA\" x=\"7745\" y=\"1\" before=\"\" after=\"\" />",
+                "<task id=\"task1\" time=\"0\" event=\"OOA\" x=\"7745\" y=\"1\" before=\"\" after=\"\" />" } },
+        OutOfAreaCase { 1, {}, {} },
+        OutOfAreaCase { 2, { "KeyDown", "KeyUp" },
+            { "<task id=\"task0\" time=\"0\" event=\"KeyDown\" key=\"97\" before=\"\" after=\"\" />",
+                "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"97\" before=\"\" after=\"\" />" } }),
     [](const auto& info) { return "iOOA" + std::to_string(info.param.iOOA); });
 
 TEST_F(RecorderTest, OutOfAreaNodeKeepsIconZeroAndKeyMinusOne)
@@ -291,7 +286,7 @@ struct ScreenCase {
     size_t snapshots;
 };
 
-class RecorderScreenTest : public RecorderTest, public testing::WithParamInterface<ScreenCase> {};
+class RecorderScreenTest : public RecorderTest, public testing::WithParamInterface<ScreenCase> { };
 
 TEST_P(RecorderScreenTest, CaptureScreenSwitchDecidesShots)
 {
@@ -305,9 +300,8 @@ TEST_P(RecorderScreenTest, CaptureScreenSwitchDecidesShots)
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, RecorderScreenTest,
-                         testing::Values(ScreenCase{0, platform::kMouseMove, 3}, ScreenCase{1, platform::kLeftButtonDown, 0},
-                                         ScreenCase{2, platform::kMouseMove, 0},
-                                         ScreenCase{2, platform::kLeftButtonDown, 3}));
+    testing::Values(ScreenCase { 0, platform::kMouseMove, 3 }, ScreenCase { 1, platform::kLeftButtonDown, 0 },
+        ScreenCase { 2, platform::kMouseMove, 0 }, ScreenCase { 2, platform::kLeftButtonDown, 3 }));
 
 TEST_F(RecorderTest, BurstRestartsTheDelayCount)
 {
@@ -319,8 +313,8 @@ TEST_F(RecorderTest, BurstRestartsTheDelayCount)
     send(platform::kLeftButtonDown, 210, 200);
     wait(200);
     // Event shots plus one tick between events and two after the last.
-    EXPECT_THAT(snapSummary(), ElementsAre("event0/10/0", "event0/10/1", "event1/11/0", "event2/10/0", "event2/10/1",
-                                           "event2/10/1"));
+    EXPECT_THAT(snapSummary(),
+        ElementsAre("event0/10/0", "event0/10/1", "event1/11/0", "event2/10/0", "event2/10/1", "event2/10/1"));
 }
 
 TEST_F(RecorderTest, ZeroCapturesPerEventStopsTheTimer)
@@ -340,7 +334,7 @@ struct StopCase {
     std::vector<std::string> windowSteps;
 };
 
-class RecorderStopTest : public RecorderTest, public testing::WithParamInterface<StopCase> {};
+class RecorderStopTest : public RecorderTest, public testing::WithParamInterface<StopCase> { };
 
 TEST_P(RecorderStopTest, StopIsNeverRecorded)
 {
@@ -362,23 +356,16 @@ TEST_P(RecorderStopTest, StopIsNeverRecorded)
 
 constexpr uint32_t kCtrlShift = platform::kControlMask | platform::kShiftMask;
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, RecorderStopTest,
-    testing::Values(StopCase{"Escape", {{256, kKeyEsc, 1, 0, 0, 0}}, {}, {"close", "show"}},
-                    StopCase{"CtrlSpace",
-                             {{256, kKeyCtrl, 1, 0, 0, 0}, {256, kKeySpace, 1, 0, platform::kControlMask, 0}},
-                             {"KeyDown"},
-                             {"close", "show"}},
-                    StopCase{"ChordAfterCtrlAndShift",
-                             {{256, kKeyCtrl, 1, 0, 0, 0},
-                              {256, kKeyShift, 1, 0, platform::kControlMask, 0},
-                              {513, 200, 200, 0, kCtrlShift, 0}},
-                             {"KeyDown", "KeyDown"},
-                             {"show", "close", "close", "front"}},
-                    StopCase{"SpaceWithoutCtrlIsAKey",
-                             {{256, kKeySpace, 1, 0, 0, 0}, {256, kKeyEsc, 1, 0, 0, 0}},
-                             {"KeyDown"},
-                             {"close", "show"}}),
+INSTANTIATE_TEST_SUITE_P(Keys, RecorderStopTest,
+    testing::Values(StopCase { "Escape", { { 256, kKeyEsc, 1, 0, 0, 0 } }, {}, { "close", "show" } },
+        StopCase { "CtrlSpace", { { 256, kKeyCtrl, 1, 0, 0, 0 }, { 256, kKeySpace, 1, 0, platform::kControlMask, 0 } },
+            { "KeyDown" }, { "close", "show" } },
+        StopCase { "ChordAfterCtrlAndShift",
+            { { 256, kKeyCtrl, 1, 0, 0, 0 }, { 256, kKeyShift, 1, 0, platform::kControlMask, 0 },
+                { 513, 200, 200, 0, kCtrlShift, 0 } },
+            { "KeyDown", "KeyDown" }, { "show", "close", "close", "front" } },
+        StopCase { "SpaceWithoutCtrlIsAKey", { { 256, kKeySpace, 1, 0, 0, 0 }, { 256, kKeyEsc, 1, 0, 0, 0 } },
+            { "KeyDown" }, { "close", "show" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecorderTest, StopFillsSummaryAndArmsTheSaveTimer)
@@ -437,10 +424,8 @@ TEST_F(RecorderTest, ReportLogOfOneClickAndOneKey)
     tap(kKeyA);
     wait(500);
     key(platform::kKeyDown, kKeyEsc);
-    EXPECT_THAT(
-        log.lines(),
-        ElementsAre(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<SimulationReport>",
+    EXPECT_THAT(log.lines(),
+        ElementsAre("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<SimulationReport>",
             "<startTime t=\"2026/12/11 - 10.00:00.000\"/>", "<stopTime t=\"2026/12/11 - 10.00:01.000\"/>",
             "<simDuration t=\"1\"/>", "<mousePress accuracy =\"-1\" missRate=\"-1\"/>",
             "<mouseRelease accuracy =\"-1\" missRate=\"-1\"/>", "<keyboardPress accuracy =\"-1\" missRate=\"-1\"/>",
@@ -449,7 +434,8 @@ TEST_F(RecorderTest, ReportLogOfOneClickAndOneKey)
             "<joystickBtnRelease accuracy =\"-1\" missRate=\"-1\"/>", "<simActions>",
             "<action id=\"event0\" type=\"mousePress\" time=\"250\" valid=\"1\" fail=\"0\" immersive=\"0\" text=\"0\" "
             "x=\"150\" y=\"200\" button=\"left\" />",
-            "<action id=\"event1\" type=\"mouseRelease\" time=\"300\" valid=\"1\" fail=\"0\" immersive=\"0\" text=\"0\" "
+            "<action id=\"event1\" type=\"mouseRelease\" time=\"300\" valid=\"1\" fail=\"0\" immersive=\"0\" "
+            "text=\"0\" "
             "x=\"150\" y=\"200\" button=\"left\" />",
             "<action id=\"event2\" type=\"keyPress\" time=\"500\" valid=\"1\" fail=\"0\" immersive=\"0\" text=\"1\" "
             "key=\"97\"/>",
@@ -469,10 +455,12 @@ TEST_F(RecorderTest, StartFailuresAreReported)
     input.failToStart = false;
     start();
     start();
-    EXPECT_THAT(dialogs.messages, ElementsAre("No Journal Hook available", "Mouse is already being Journaled, can not restart"));
+    EXPECT_THAT(dialogs.messages,
+        ElementsAre("No Journal Hook available", "Mouse is already being Journaled, can not restart"));
     EXPECT_EQ(input.startCount, 2);
-    EXPECT_THAT(tray.balloons, ElementsAre("Global Hook Started|If Local Hook is activated then both Jooks will run "
-                                           "simultaneously "));
+    EXPECT_THAT(tray.balloons,
+        ElementsAre("Global Hook Started|If Local Hook is activated then both Jooks will run "
+                    "simultaneously "));
 }
 
 TEST_F(RecorderTest, CancelledHookIsTakenAgainWhileRecording)

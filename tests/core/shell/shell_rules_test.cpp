@@ -10,17 +10,12 @@ namespace {
 std::vector<MenuEntry> mainMenu(bool captureOpen, bool editorEnabled)
 {
     return {
-        {"Program", "", true, {{"MemoryUsage", "Ctrl+M"}, {"ConnectToServer", "Ctrl+C"}, {"Exit", "Ctrl+E"}}},
-        {"Capture",
-         "",
-         true,
-         {{"New", "Ctrl+N"},
-          {"StoryBoarding", "Ctrl+P", captureOpen},
-          {"Close", "Ctrl+C", captureOpen},
-          {"SelfCapture", "Ctrl+B"},
-          {"PauseSelfCapture", "Ctrl+P"}}},
-        {"Editor", "", editorEnabled, {{"OpenTaskModel", "Ctrl+Alt+O"}}},
-        {"Help", "", true, {{"About", "Ctrl+A"}}},
+        { "Program", "", true, { { "MemoryUsage", "Ctrl+M" }, { "ConnectToServer", "Ctrl+C" }, { "Exit", "Ctrl+E" } } },
+        { "Capture", "", true,
+            { { "New", "Ctrl+N" }, { "StoryBoarding", "Ctrl+P", captureOpen }, { "Close", "Ctrl+C", captureOpen },
+                { "SelfCapture", "Ctrl+B" }, { "PauseSelfCapture", "Ctrl+P" } } },
+        { "Editor", "", editorEnabled, { { "OpenTaskModel", "Ctrl+Alt+O" } } },
+        { "Help", "", true, { { "About", "Ctrl+A" } } },
     };
 }
 
@@ -31,7 +26,7 @@ struct DispatchCase {
     const char* expected;
 };
 
-class ShortcutDispatch : public testing::TestWithParam<DispatchCase> {};
+class ShortcutDispatch : public testing::TestWithParam<DispatchCase> { };
 
 TEST_P(ShortcutDispatch, FirstCarrierInMenuOrderWins)
 {
@@ -40,14 +35,11 @@ TEST_P(ShortcutDispatch, FirstCarrierInMenuOrderWins)
 }
 
 INSTANTIATE_TEST_SUITE_P(MainMenu, ShortcutDispatch,
-                         testing::Values(DispatchCase{"Ctrl+C", true, false, "ConnectToServer"},
-                                         DispatchCase{"Ctrl+P", true, false, "StoryBoarding"},
-                                         // A disabled first carrier still hides the later one.
-                                         DispatchCase{"Ctrl+P", false, false, ""},
-                                         DispatchCase{"Ctrl+B", false, false, "SelfCapture"},
-                                         DispatchCase{"Ctrl+Alt+O", false, false, ""},
-                                         DispatchCase{"Ctrl+Alt+O", false, true, "OpenTaskModel"},
-                                         DispatchCase{"Ctrl+Q", true, true, ""},
-                                         DispatchCase{"", true, true, ""}));
+    testing::Values(DispatchCase { "Ctrl+C", true, false, "ConnectToServer" },
+        DispatchCase { "Ctrl+P", true, false, "StoryBoarding" },
+        // A disabled first carrier still hides the later one.
+        DispatchCase { "Ctrl+P", false, false, "" }, DispatchCase { "Ctrl+B", false, false, "SelfCapture" },
+        DispatchCase { "Ctrl+Alt+O", false, false, "" }, DispatchCase { "Ctrl+Alt+O", false, true, "OpenTaskModel" },
+        DispatchCase { "Ctrl+Q", true, true, "" }, DispatchCase { "", true, true, "" }));
 
 } // namespace

@@ -23,7 +23,7 @@ struct WaveCase {
     uint32_t dataCount;
 };
 
-class ToneWaveTest : public testing::TestWithParam<WaveCase> {};
+class ToneWaveTest : public testing::TestWithParam<WaveCase> { };
 
 TEST_P(ToneWaveTest, HeaderCountsMatchDuration)
 {
@@ -34,8 +34,8 @@ TEST_P(ToneWaveTest, HeaderCountsMatchDuration)
     EXPECT_EQ(le32(wave, 4), 38u + c.dataCount);
     EXPECT_EQ(std::memcmp(wave.data() + 8, "WAVEfmt ", 8), 0);
     EXPECT_EQ(le32(wave, 16), 18u); // 18-byte format chunk, not 16
-    EXPECT_EQ(le16(wave, 20), 1);   // PCM
-    EXPECT_EQ(le16(wave, 22), 1);   // mono
+    EXPECT_EQ(le16(wave, 20), 1); // PCM
+    EXPECT_EQ(le16(wave, 22), 1); // mono
     EXPECT_EQ(le32(wave, 24), 11025u);
     EXPECT_EQ(le32(wave, 28), 11025u);
     EXPECT_EQ(le16(wave, 32), 1);
@@ -49,8 +49,8 @@ TEST_P(ToneWaveTest, HeaderCountsMatchDuration)
 }
 
 INSTANTIATE_TEST_SUITE_P(Durations, ToneWaveTest,
-                         testing::Values(WaveCase{1200, 500, 5512}, WaveCase{1200, 0, 0}, WaveCase{1200, 1, 11},
-                                         WaveCase{800, 150, 1653}, WaveCase{1200, 100, 1102}));
+    testing::Values(WaveCase { 1200, 500, 5512 }, WaveCase { 1200, 0, 0 }, WaveCase { 1200, 1, 11 },
+        WaveCase { 800, 150, 1653 }, WaveCase { 1200, 100, 1102 }));
 
 TEST(ToneWave, SamplesFollowTruncatedSine)
 {
@@ -70,7 +70,7 @@ struct LimitCase {
     bool plays;
 };
 
-class ToneLimitTest : public testing::TestWithParam<LimitCase> {};
+class ToneLimitTest : public testing::TestWithParam<LimitCase> { };
 
 TEST_P(ToneLimitTest, FrequencyAboveSixTenthsOfSampleRateIsRefused)
 {
@@ -84,11 +84,11 @@ TEST_P(ToneLimitTest, FrequencyAboveSixTenthsOfSampleRateIsRefused)
         EXPECT_TRUE(player.played.empty());
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0],
-                  "Sample rate of 11025 is too Low to play a tone of " + std::to_string(GetParam().frequency) + "Hz");
+            "Sample rate of 11025 is too Low to play a tone of " + std::to_string(GetParam().frequency) + "Hz");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boundary, ToneLimitTest,
-                         testing::Values(LimitCase{6615, true}, LimitCase{6616, false}, LimitCase{20000, false}));
+    testing::Values(LimitCase { 6615, true }, LimitCase { 6616, false }, LimitCase { 20000, false }));
 
 } // namespace

@@ -17,7 +17,7 @@ namespace {
 
 std::string run(const std::string& command)
 {
-    std::array<char, 256> buffer{};
+    std::array<char, 256> buffer {};
     std::string out;
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe)
@@ -65,7 +65,8 @@ TEST(AlsaSoundPlayer, BrokenImagesAndMissingDevicePlaySilently)
     setenv("ALSA_CONFIG_PATH", "/nonexistent/asound.conf", 1);
     auto player = gestalo::platform::createAlsaSoundPlayer();
     player->playWave({});
-    player->playWave({'R', 'I', 'F', 'F', 0xff, 0xff, 0xff, 0xff, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a', 0xff, 0xff});
+    player->playWave(
+        { 'R', 'I', 'F', 'F', 0xff, 0xff, 0xff, 0xff, 'W', 'A', 'V', 'E', 'd', 'a', 't', 'a', 0xff, 0xff });
     player->playWave(gestalo::core::makeToneWave(1200, 10, 40));
 }
 

@@ -44,7 +44,7 @@ TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
 {
     int argc = 1;
     char name[] = "recording_test";
-    char* argv[] = {name, nullptr};
+    char* argv[] = { name, nullptr };
     QCoreApplication app(argc, argv);
 
     auto grabber = platform::createX11ScreenGrabber();
@@ -57,15 +57,14 @@ TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
     platform::fake::FakeSoundPlayer sound;
     platform::fake::FakeUserDialogs dialogs;
     core::ProgramState state;
-    state.RecordAreaRect = {100, 100, 900, 700};
+    state.RecordAreaRect = { 100, 100, 900, 700 };
     state.Task = -1;
     core::ReportLog log;
     core::BitmapList snaps;
     test::RecordingHost host;
     test::RecordingTray tray;
     core::JournalRecorder recorder(state, log, snaps,
-                                   core::RecorderPlatform{*input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop},
-                                   host, tray);
+        core::RecorderPlatform { *input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop }, host, tray);
 
     run("xdotool mousemove 300 200");
     confiner->confine(100, 100, 900, 700);
@@ -74,8 +73,8 @@ TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
     pumpUntil([] { return false; }, 100);
     // An absolute jump out of the area is put back; the click lands inside.
     // The loop runs between the commands, as it would while a person works.
-    for (const char* command : {"xdotool click 1", "xdotool mousemove 1500 1000", "xdotool click 3", "xdotool type a",
-                                "xdotool keydown shift key a keyup shift"}) {
+    for (const char* command : { "xdotool click 1", "xdotool mousemove 1500 1000", "xdotool click 3", "xdotool type a",
+             "xdotool keydown shift key a keyup shift" }) {
         run(command);
         pumpUntil([] { return false; }, 150);
     }
@@ -86,9 +85,10 @@ TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
     std::vector<std::string> types;
     for (int i = 0; i < host.ownCapture.eventTree().childCount(); ++i)
         types.push_back(host.ownCapture.eventTree().child(i).child(2).text());
-    EXPECT_THAT(types, ElementsAre("type=\"LeftButtonDown\"", "type=\"LeftButtonUp\"", "type=\"RightButtonDown\"",
-                                   "type=\"RightButtonUp\"", "type=\"KeyDown\"", "type=\"KeyUp\"", "type=\"KeyDown\"",
-                                   "type=\"KeyDown\"", "type=\"KeyUp\"", "type=\"KeyUp\""));
+    EXPECT_THAT(types,
+        ElementsAre("type=\"LeftButtonDown\"", "type=\"LeftButtonUp\"", "type=\"RightButtonDown\"",
+            "type=\"RightButtonUp\"", "type=\"KeyDown\"", "type=\"KeyUp\"", "type=\"KeyDown\"", "type=\"KeyDown\"",
+            "type=\"KeyUp\"", "type=\"KeyUp\""));
     const auto& activity = host.ownCapture.MemoActivity();
     ASSERT_EQ(activity.size(), 10u);
     EXPECT_THAT(activity[0], MatchesRegex("Left Mouse Down at X pos 300 and Y pos 200 at time:[0-9]+"));
@@ -117,8 +117,9 @@ TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
     const auto& lines = log.lines();
     ASSERT_EQ(lines.size(), 24u); // 10 opening, stop time, duration, 10 actions, 2 closing
     EXPECT_EQ(lines.back(), "</SimulationReport>");
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("<action ", 0) == 0; }),
-              10);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("<action ", 0) == 0; }),
+        10);
     ASSERT_TRUE(pumpUntil([&] { return host.saves == 1; }, 2000));
 }
 

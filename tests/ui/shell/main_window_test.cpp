@@ -36,8 +36,8 @@ protected:
         : loop(clock)
         , window((application(), context), systemInfo)
         , recorder(state, log, snaps,
-                   core::RecorderPlatform{input, keyboard, grabber, confiner, sound, dialogs, clock, loop}, window,
-                   window.tray())
+              core::RecorderPlatform { input, keyboard, grabber, confiner, sound, dialogs, clock, loop }, window,
+              window.tray())
     {
         window.setRecorder(&recorder);
         window.show();
@@ -115,7 +115,7 @@ struct ShortcutCase {
     const char* message; // what the command shows, empty when nothing acts
 };
 
-class MainWindowShortcutTest : public MainWindowTest, public testing::WithParamInterface<ShortcutCase> {};
+class MainWindowShortcutTest : public MainWindowTest, public testing::WithParamInterface<ShortcutCase> { };
 
 TEST_P(MainWindowShortcutTest, FirstMenuItemInOrderTakesTheShortcut)
 {
@@ -133,12 +133,12 @@ TEST_P(MainWindowShortcutTest, FirstMenuItemInOrderTakesTheShortcut)
     EXPECT_EQ(window.mdiArea()->subWindowList().size(), GetParam().childOpen ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Menu, MainWindowShortcutTest,
-    testing::Values(ShortcutCase{"MemoryUsage", Qt::Key_M, Qt::ControlModifier, false, "Memory used: [0-9,]+(\\.[0-9])? K"},
-                    // Ctrl+C belongs to the server connection first: Close never gets it.
-                    ShortcutCase{"CtrlCNeverCloses", Qt::Key_C, Qt::ControlModifier, true, ""},
-                    ShortcutCase{"NoModifierIsNoShortcut", Qt::Key_M, Qt::NoModifier, false, ""}),
+INSTANTIATE_TEST_SUITE_P(Menu, MainWindowShortcutTest,
+    testing::Values(
+        ShortcutCase { "MemoryUsage", Qt::Key_M, Qt::ControlModifier, false, "Memory used: [0-9,]+(\\.[0-9])? K" },
+        // Ctrl+C belongs to the server connection first: Close never gets it.
+        ShortcutCase { "CtrlCNeverCloses", Qt::Key_C, Qt::ControlModifier, true, "" },
+        ShortcutCase { "NoModifierIsNoShortcut", Qt::Key_M, Qt::NoModifier, false, "" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, TextFieldsKeepTheirEditingKeys)
@@ -159,7 +159,7 @@ struct TileCase {
     bool sideBySide;
 };
 
-class MainWindowTileTest : public MainWindowTest, public testing::WithParamInterface<TileCase> {};
+class MainWindowTileTest : public MainWindowTest, public testing::WithParamInterface<TileCase> { };
 
 TEST_P(MainWindowTileTest, TwoWindowsShareTheArea)
 {
@@ -180,9 +180,9 @@ TEST_P(MainWindowTileTest, TwoWindowsShareTheArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tile, MainWindowTileTest,
-                         testing::Values(TileCase{"Horizontally", &ui::TForm1::Horizontally1Click, true},
-                                         TileCase{"Vertical", &ui::TForm1::Vertical1Click, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    testing::Values(TileCase { "Horizontally", &ui::TForm1::Horizontally1Click, true },
+        TileCase { "Vertical", &ui::TForm1::Vertical1Click, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, ArrangingNothingDoesNothing)
 {
