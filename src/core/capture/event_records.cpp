@@ -2,6 +2,7 @@
 
 #include "core/capture/capture.h"
 #include "core/editor/tree_node.h"
+#include "core/storage/xml_text.h"
 
 #include <array>
 #include <charconv>
@@ -201,9 +202,12 @@ std::string actionLine(const EventKind& kind, const EventLine& e)
 std::string simulationHeaderLine(std::string_view id, std::string_view name, const Rect& area,
     std::string_view description, int64_t screenWidth, int64_t screenHeight)
 {
-    return join({ "<simulation id=\"", id, "\" name=\"", name, "\"  x=\"", decimal(area.Left), "\" y=\"",
-        decimal(area.Top), "\" w=\"", decimal(area.width()), "\" h=\"", decimal(area.height()), "\" description=\"",
-        description, "\" resw=\"", decimal(screenWidth), "\" resh=\"", decimal(screenHeight), "\">" });
+    // The captions are typed by the operator: "&" or a quote in them must not
+    // make the project unreadable.
+    return join({ "<simulation id=\"", xmlAttributeValue(id), "\" name=\"", xmlAttributeValue(name), "\"  x=\"",
+        decimal(area.Left), "\" y=\"", decimal(area.Top), "\" w=\"", decimal(area.width()), "\" h=\"",
+        decimal(area.height()), "\" description=\"", xmlAttributeValue(description), "\" resw=\"", decimal(screenWidth),
+        "\" resh=\"", decimal(screenHeight), "\">" });
 }
 
 TreeNode* AddEventsNode(Capture& capture, const std::string& eevent, const std::string& eid, const std::string& etime,

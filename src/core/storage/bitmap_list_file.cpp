@@ -15,33 +15,7 @@ void appendAttribute(std::string& line, const char* name, std::string_view value
     line += ' ';
     line += name;
     line += "=\"";
-    for (char c : value) {
-        switch (c) {
-        case '&':
-            line += "&amp;";
-            break;
-        case '<':
-            line += "&lt;";
-            break;
-        case '>':
-            line += "&gt;";
-            break;
-        case '"':
-            line += "&quot;";
-            break;
-        case '\t':
-            line += "&#9;";
-            break;
-        case '\n':
-            line += "&#10;";
-            break;
-        case '\r':
-            line += "&#13;";
-            break;
-        default:
-            line += c;
-        }
-    }
+    appendXmlAttributeValue(line, value);
     line += '"';
 }
 

@@ -29,4 +29,43 @@ std::optional<std::string_view> attributeText(const pugi::xml_node& element, con
     return std::string_view(attribute.value());
 }
 
+void appendXmlAttributeValue(std::string& out, std::string_view value)
+{
+    for (char c : value) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        case '\n':
+            out += "&#10;";
+            break;
+        case '\r':
+            out += "&#13;";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+std::string xmlAttributeValue(std::string_view value)
+{
+    std::string out;
+    out.reserve(value.size());
+    appendXmlAttributeValue(out, value);
+    return out;
+}
+
 } // namespace gestalo::core

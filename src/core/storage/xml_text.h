@@ -13,6 +13,11 @@ namespace gestalo::core {
 // sourceName, the parser's reason and the line and column.
 void parseXmlText(pugi::xml_document& document, std::string_view text, const std::string& sourceName);
 
+// Appends value as the text of a double-quoted attribute: the characters that
+// would end or break it are written as references, everything else as is.
+void appendXmlAttributeValue(std::string& out, std::string_view value);
+std::string xmlAttributeValue(std::string_view value);
+
 // The value of an attribute when the element has it, even an empty one.
 std::optional<std::string_view> attributeText(const pugi::xml_node& element, const char* name);
 

@@ -2,6 +2,7 @@
 #include "core/capture/event_records.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <string>
 #include <utility>
@@ -138,6 +139,20 @@ TEST(EventRecords, SimulationHeaderHasTwoBlanksBeforeX)
         R"(<simulation id="17" name="Login test"  x="100" y="50" w="800" h="600" description="first run" resw="1920" resh="1080">)");
     EXPECT_EQ(simulationHeaderLine("", "", Rect { -8, -8, 1928, 1088 }, "", 1920, 1080),
         R"(<simulation id="" name=""  x="-8" y="-8" w="1936" h="1096" description="" resw="1920" resh="1080">)");
+}
+
+// Captions are typed by the operator; whatever they hold, the document must
+// stay readable XML and give them back unchanged.
+TEST(EventRecords, SimulationHeaderKeepsCaptionsWithMarkupCharactersReadable)
+{
+    const std::string description = "Fish & \"Chips\" <menu>";
+    const std::string line = simulationHeaderLine("a&b", "Q<1>", Rect { 0, 0, 10, 10 }, description, 1920, 1080);
+    EXPECT_EQ(line,
+        R"(<simulation id="a&amp;b" name="Q&lt;1&gt;"  x="0" y="0" w="10" h="10" description="Fish &amp; &quot;Chips&quot; &lt;menu&gt;" resw="1920" resh="1080">)");
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_string((line + "</simulation>").c_str()));
+    EXPECT_EQ(std::string(document.child("simulation").attribute("description").value()), description);
+    EXPECT_EQ(std::string(document.child("simulation").attribute("name").value()), "Q<1>");
 }
 
 // Children of a node as (text, icon) pairs.
