@@ -279,11 +279,12 @@ void TForm1::createToolBars()
     for (const auto& [toggleName, barName] :
         { std::pair { "Basic1", "ToolBarBasic" }, std::pair { "Capture2", "ToolBarCapture" } }) {
         QToolBar* bar = m_toolBars.value(barName);
-        connect(m_actions.value(toggleName), &QAction::toggled, bar, &QToolBar::setVisible);
-        connect(bar, &QToolBar::visibilityChanged, m_actions.value(toggleName), [this, toggleName, bar](bool) {
+        QAction* toggle = m_actions.value(toggleName);
+        connect(toggle, &QAction::toggled, bar, &QToolBar::setVisible);
+        connect(bar, &QToolBar::visibilityChanged, toggle, [this, toggle, bar](bool) {
             // Closing a bar from its own context menu keeps the check mark right.
             if (!isHidden())
-                m_actions.value(toggleName)->setChecked(bar->isVisibleTo(this));
+                toggle->setChecked(bar->isVisibleTo(this));
         });
     }
 }
