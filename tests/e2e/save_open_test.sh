@@ -58,4 +58,18 @@ done
 [ "$(value EventNodes)" = "$saved_events" ] || fail "opened capture has $(value EventNodes) events, saved $saved_events"
 grep '^Event=' "$state" | diff - "$E2E_TMP/saved_events.txt" >/dev/null || fail "opened events differ from the saved ones"
 [ "$(value Preview)" = 800x600 ] || fail "opened preview: $(value Preview)"
-echo "saved and reopened $saved_events events, $listed snapshots"
+kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true
+
+# "edit" opens the project with a task model in its task tree.
+cat >"$E2E_TMP/model.usi" <<'MODEL'
+<TaskModel name="Shop"><Task name="Pay"><Task name="Card"/><Task name="Confirm"/></Task></TaskModel>
+MODEL
+start_app edit "$project/Checkout.xml" "$E2E_TMP/model.usi"
+for _ in $(seq 60); do
+  sleep 0.2
+  dump_state
+  [ -n "$(value TaskNodes)" ] && [ "$(value TaskNodes)" != 0 ] && break
+done
+[ "$(value EventNodes)" = "$saved_events" ] || fail "edit opened $(value EventNodes) events"
+[ "$(value TaskNodes)" -ge 3 ] || fail "task tree holds $(value TaskNodes) nodes"
+echo "saved and reopened $saved_events events, $listed snapshots; task model with $(value TaskNodes) nodes"

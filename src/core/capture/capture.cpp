@@ -96,4 +96,9 @@ void Capture::setPreview(platform::Frame frame)
     notify([](CaptureListener& l) { l.previewChanged(); });
 }
 
+void Capture::notifyTaskTreeReset()
+{
+    notify([](CaptureListener& l) { l.taskTreeReset(); });
+}
+
 } // namespace gestalo::core

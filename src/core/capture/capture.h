@@ -33,6 +33,8 @@ public:
 
     virtual void labelsChanged() { }
     virtual void previewChanged() { }
+    // The task-model tree was replaced or rebuilt.
+    virtual void taskTreeReset() { }
 };
 
 class Capture {
@@ -89,7 +91,9 @@ public:
     std::vector<std::string> MemoHidden;
 
     // Invisible root of the task-model tree.
+    // Whoever changes it calls notifyTaskTreeReset.
     TreeNode& taskTree() { return m_taskTree; }
+    void notifyTaskTreeReset();
     const TreeNode& taskTree() const { return m_taskTree; }
 
 private:

@@ -254,6 +254,7 @@ LoadOutcome applyProject(ProjectData&& data, Capture& capture, BitmapList& list,
     if (data.snapshots)
         putSnapshots(std::move(*data.snapshots), list, outcome);
     adoptChildren(capture.taskTree(), std::move(data.taskTree));
+    capture.notifyTaskTreeReset();
     return outcome;
 }
 

@@ -137,9 +137,10 @@ void finishSave(SaveOutcome& outcome, Capture& capture, BitmapList& list, Progra
     const size_t named = std::min(outcome.snapshotsWritten, list.size());
     for (size_t i = 0; i < named; ++i)
         list[i].FileName = snapImageName(i);
-    if (outcome.taskTree)
+    if (outcome.taskTree) {
         adoptChildren(capture.taskTree(), std::move(outcome.taskTree));
-    else if (outcome.reloaded)
+        capture.notifyTaskTreeReset();
+    } else if (outcome.reloaded)
         applyProject(std::move(*outcome.reloaded), capture, list, state);
     outcome.reloaded.reset();
 }

@@ -6,6 +6,7 @@
 #include "platform/screen_grabber.h"
 #include "ui/editor/collapsible_band.h"
 #include "ui/editor/event_tree_model.h"
+#include "ui/editor/task_tree_model.h"
 #include "ui/editor/event_tree_view.h"
 #include "ui/editor/frame_image.h"
 #include "ui/shell/app_context.h"
@@ -258,6 +259,7 @@ QWidget* TFormThumb::createEditPage()
     m_treeView1->setObjectName("TreeView1");
     m_treeView1->setHeaderHidden(true);
     m_treeView1->setIndentation(67);
+    m_treeView1->setModel(new TaskTreeModel(*m_capture, m_treeView1));
     m_bitBtnLoadTaskModel = new QPushButton("Load task model");
     m_bitBtnLoadTaskModel->setObjectName("BitBtnLoadTaskModel");
     m_bitBtnLoadTaskModel->hide();
@@ -576,6 +578,7 @@ void TFormThumb::FormClose()
 {
     m_context.bitmapList.clear();
     m_capture->taskTree().clearChildren();
+    m_capture->notifyTaskTreeReset();
     forgetFromToNode();
     emit closed();
 }

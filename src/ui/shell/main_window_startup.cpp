@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QTreeView>
 
 namespace gestalo::ui {
 
@@ -107,6 +108,8 @@ void TForm1::EditParam(const QString& projectFile, const std::string& taskModelF
     } catch (const core::Error& error) {
         m_context.dialogs.showMessage(error.what());
     }
+    window->capture().notifyTaskTreeReset();
+    window->TreeView1()->expandAll();
 }
 
 void TForm1::CaptureParam(int x, int y, int width, int height)

@@ -70,6 +70,7 @@ void StateDump::write()
               << QString("Preview=%1x%2").arg(capture->preview().width).arg(capture->preview().height);
         const core::TreeNode& tree = capture->eventTree();
         lines << "EventNodes=" + QString::number(tree.childCount());
+        lines << "TaskNodes=" + QString::number(capture->taskTree().descendantCount());
         for (int i = 0; i < tree.childCount(); ++i)
             lines << "Event=" + latin(core::TakeString(tree.child(i)));
         for (const std::string& line : capture->MemoActivity())
