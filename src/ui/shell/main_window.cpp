@@ -472,7 +472,6 @@ void TForm1::setStatusPanelText(const std::string& text) { setStatusPanelText(QS
 
 void TForm1::startProjectSave()
 {
-    emit projectSaveRequested();
     TimerSaveTimer();
 }
 

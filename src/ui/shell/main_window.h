@@ -120,10 +120,6 @@ public:
     void startProjectSave() override;
     bool selfCaptureRunning() const override;
 
-signals:
-    // The save timer fired after a recording.
-    void projectSaveRequested();
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
