@@ -8,6 +8,7 @@
 #include "platform/fake/fake_platform.h"
 #include "ui/shell/app_context.h"
 
+#include "ui/fake_app_context.h"
 #include "ui/ui_test_app.h"
 
 #include <QApplication>
@@ -50,7 +51,7 @@ QApplication& app()
     return instance;
 }
 
-class CaptureAreaFormTest : public testing::Test {
+class CaptureAreaFormTest : public testing::Test, protected gestalo::test::FakeAppContext {
 protected:
     CaptureAreaFormTest()
     {
@@ -83,15 +84,6 @@ protected:
         emit comboBox()->activated(index);
     }
 
-    core::ProgramState state;
-    core::BitmapList bitmapList;
-    core::ReportLog reportLog;
-    platform::fake::FakeScreenGrabber grabber;
-    platform::fake::FakePointerConfiner confiner;
-    platform::fake::FakeSoundPlayer sound;
-    platform::fake::FakeUserDialogs dialogs;
-    platform::fake::ManualClock clock;
-    AppContext context { state, bitmapList, reportLog, grabber, confiner, sound, dialogs, clock };
     core::Capture capture;
     std::vector<std::string> starts;
     std::unique_ptr<TFormCapture> form;
