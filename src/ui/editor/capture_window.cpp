@@ -10,6 +10,7 @@
 #include "ui/editor/event_tree_view.h"
 #include "ui/editor/frame_image.h"
 #include "ui/shell/app_context.h"
+#include "ui/storage/path_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -872,7 +873,8 @@ void TFormThumb::showLabels()
         { m_labelDescription, &m_capture->LabelDescription },
     };
     for (const auto& [label, text] : labels) {
-        label->setText(QString::fromLatin1(*text));
+        // The path is the file system's; the other labels come from the files.
+        label->setText(label == m_labelFilepath ? pathText(*text) : QString::fromLatin1(*text));
         label->setToolTip(label->text());
     }
 }

@@ -12,6 +12,7 @@
 #include "ui/editor/capture_window.h"
 #include "ui/shell/app_context.h"
 #include "ui/storage/background_job.h"
+#include "ui/storage/path_text.h"
 #include "ui/storage/progress_dialogs.h"
 
 #include <QCoreApplication>
@@ -26,13 +27,10 @@ namespace {
 
 std::filesystem::path besideExecutable(const char* name)
 {
-    return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / name;
+    return std::filesystem::path(pathBytes(QCoreApplication::applicationDirPath())) / name;
 }
 
 QString latin(const std::string& text) { return QString::fromLatin1(text.c_str()); }
-
-// Files chosen in dialogs: the single-byte form the project files use.
-std::string localPath(const QString& path) { return path.toLocal8Bit().toStdString(); }
 
 } // namespace
 
@@ -60,7 +58,7 @@ void TForm1::SaveClick()
     // The sentence shows in the file-type box as a hint.
     dialog.setNameFilter("Please type project name as a new folder");
     if (!m_context.state.OpenFileDirectory.empty())
-        dialog.setDirectory(QDir(latin(m_context.state.OpenFileDirectory)).absolutePath());
+        dialog.setDirectory(QDir(pathText(m_context.state.OpenFileDirectory)).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     SaveAll(dialog.selectedFiles().first());
@@ -74,7 +72,7 @@ void TForm1::Save2Click()
     }
     try {
         const core::ProjectPaths paths = core::ProjectPaths::fromState(m_context.state);
-        SaveAll(QString::fromLocal8Bit((paths.folder / paths.name).string().c_str()));
+        SaveAll(pathText(paths.folder / paths.name));
     } catch (const core::Error& error) {
         m_context.dialogs.showMessage(error.what());
     }
@@ -92,7 +90,7 @@ void TForm1::SaveAll(const QString& chosenPath)
 
     std::string message;
     try {
-        const core::ProjectPaths paths = core::ProjectPaths::forChosenPath(localPath(chosenPath));
+        const core::ProjectPaths paths = core::ProjectPaths::forChosenPath(pathBytes(chosenPath));
         const core::ProjectContent content
             = core::collectProjectContent(capture, m_context.bitmapList, m_context.reportLog.lines());
         const std::filesystem::path profile = besideExecutable("SystemProfile.ini");
@@ -102,7 +100,7 @@ void TForm1::SaveAll(const QString& chosenPath)
         core::finishSave(outcome, capture, m_context.bitmapList, m_context.state);
         window->UpDateTreeViewIcons();
         if (!outcome.reloaded)
-            window->setWindowTitle(latin(outcome.xmlFile.string()));
+            window->setWindowTitle(pathText(outcome.xmlFile));
         message = outcome.message;
         if (!outcome.reloadError.empty())
             message += "\n" + outcome.reloadError;
@@ -141,7 +139,7 @@ bool TForm1::openProject(const QString& xmlPath)
         m_context.dialogs.showMessage("Please close the running capture project first.");
         return false;
     }
-    const std::filesystem::path xml = localPath(xmlPath);
+    const std::filesystem::path xml = pathBytes(xmlPath);
     try {
         if (core::CheckXML(xml) != 1) {
             m_context.dialogs.showMessage(std::string(core::kAuthenticationFailedMessage));
@@ -191,7 +189,7 @@ bool TForm1::openProject(const QString& xmlPath)
         MySystemCheck();
         setStatusPanelText(latin(window->capture().LabelName));
         window->showEditPage();
-        window->setWindowTitle(latin(m_context.state.OpenFileName));
+        window->setWindowTitle(pathText(m_context.state.OpenFileName));
     }
     for (const std::string& message : messages)
         m_context.dialogs.showMessage(message);

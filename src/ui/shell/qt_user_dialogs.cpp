@@ -1,5 +1,7 @@
 #include "ui/shell/qt_user_dialogs.h"
 
+#include "ui/storage/path_text.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -7,8 +9,7 @@ namespace gestalo::ui {
 
 void QtUserDialogs::showMessage(const std::string& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), QString::fromLatin1(text.c_str()),
-        QMessageBox::Ok, m_parent);
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), messageText(text), QMessageBox::Ok, m_parent);
     box.setObjectName("UserMessage");
     box.exec();
 }

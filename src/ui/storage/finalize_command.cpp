@@ -6,6 +6,7 @@
 #include "ui/editor/capture_window.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/warning_dialog.h"
+#include "ui/storage/path_text.h"
 
 namespace gestalo::ui {
 
@@ -20,7 +21,7 @@ void finalizeActiveProject(TFormThumb* window, AppContext& context, TFormWarning
     try {
         result = core::FinalizeProject(core::ProjectPaths::fromState(context.state), window->capture().eventTree(),
             [&warning](const std::string& question) {
-                warning.setText(QString::fromLatin1(question));
+                warning.setText(messageText(question));
                 return warning.exec() == QDialog::Accepted;
             });
     } catch (const core::Error& e) {
