@@ -2,9 +2,14 @@
 
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
+#include "ui/editor/capture_window.h"
 #include "ui/shell/main_window.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -61,6 +66,19 @@ void StateDump::write()
     lines << "Recording=" + QString::number(m_mainWindow.isRecording());
     const core::Capture* capture = m_mainWindow.activeCapture();
     lines << "CaptureWindows=" + QString::number(m_mainWindow.captureWindows().size());
+    for (const TFormThumb* window : m_mainWindow.captureWindows())
+        lines << "Caption=" + window->windowTitle();
+    // A message or dialog waiting for an answer, as the operator reads it.
+    if (const QWidget* modal = QApplication::activeModalWidget()) {
+        lines << "Modal=" + modal->windowTitle();
+        if (const auto* box = qobject_cast<const QMessageBox*>(modal))
+            lines << "ModalText=" + box->text();
+        if (const auto* dialog = qobject_cast<const QFileDialog*>(modal))
+            lines << "ModalDirectory=" + dialog->directory().absolutePath();
+    }
+    if (const TFormThumb* window = m_mainWindow.activeCaptureWindow())
+        if (const auto* label = window->findChild<const QLabel*>("LabelFilepath"))
+            lines << "LabelFilepath=" + label->text();
     if (capture) {
         auto latin = [](const std::string& s) { return QString::fromLatin1(s.c_str()); };
         lines << "LabelID=" + latin(capture->LabelID) << "LabelName=" + latin(capture->LabelName)
@@ -73,6 +91,10 @@ void StateDump::write()
         lines << "TaskNodes=" + QString::number(capture->taskTree().descendantCount());
         for (int i = 0; i < tree.childCount(); ++i)
             lines << "Event=" + latin(core::TakeString(tree.child(i)));
+        // Two spaces per level show the nesting.
+        capture->taskTree().forEachDescendant([&lines, &latin](const core::TreeNode& node, int level) {
+            lines << "Task=" + QString(2 * level, ' ') + latin(node.text());
+        });
         for (const std::string& line : capture->MemoActivity())
             lines << "Activity=" + latin(line);
         for (const std::string& line : capture->Memo1())
@@ -81,7 +103,7 @@ void StateDump::write()
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    file.write(lines.join('\n').toLatin1() + '\n');
+    file.write(lines.join('\n').toUtf8() + '\n');
     file.commit();
 }
 

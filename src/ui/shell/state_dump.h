@@ -9,7 +9,7 @@ namespace gestalo::ui {
 class TForm1;
 
 // Writes what the windows show to the file named by $GESTALO_STATE_DUMP each
-// time the process receives SIGUSR1: a plain-text view of the program that
+// time the process receives SIGUSR1: a plain-text (UTF-8) view of the program that
 // support staff and end-to-end tests can read without screen scraping.
 class StateDump final : public QObject {
     Q_OBJECT
