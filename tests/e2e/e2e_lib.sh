@@ -47,8 +47,25 @@ pixel_at() {
   import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | tail -n1 | sed -E 's/.*\(([0-9]+),([0-9]+),([0-9]+).*/\1,\2,\3/'
 }
 
+# Waits until the program shows a window: its SIGUSR1 handler is in place by
+# then, and a signal before that would end it.
+DUMP_READY_PID=""
+wait_dump_handler() {
+  [ "$DUMP_READY_PID" = "$APP_PID" ] && return 0
+  for _ in $(seq 200); do
+    if xdotool search --onlyvisible --pid "$APP_PID" >/dev/null 2>&1; then
+      DUMP_READY_PID=$APP_PID
+      return 0
+    fi
+    kill -0 "$APP_PID" 2>/dev/null || fail "program exited: $(cat "$E2E_TMP/app.log")"
+    sleep 0.1
+  done
+  fail "the program shows no window"
+}
+
 # With GESTALO_STATE_DUMP set: asks the program for a fresh dump of its windows.
 dump_state() {
+  wait_dump_handler
   rm -f "$GESTALO_STATE_DUMP"
   kill -USR1 "$APP_PID"
   for _ in $(seq 50); do [ -s "$GESTALO_STATE_DUMP" ] && return 0; sleep 0.1; done
@@ -67,4 +84,20 @@ wait_recording() {
     sleep 0.2
   done
   fail "the recording did not start within ${timeout}s"
+}
+
+# Dumps the state until the shell test "$2" (run with eval) holds, up to $1 s.
+wait_until() {
+  local timeout=$1 condition=$2
+  for _ in $(seq $((timeout * 5))); do
+    dump_state
+    eval "$condition" 2>/dev/null && return 0
+    sleep 0.2
+  done
+  fail "after ${timeout}s, still not: $condition"$'\n'"$(cat "$GESTALO_STATE_DUMP")"
+}
+
+# Dumps the state until value $1 equals $2, up to $3 s (default 15).
+wait_value() {
+  wait_until "${3:-15}" "[ \"\$(value $1)\" = '$2' ]"
 }

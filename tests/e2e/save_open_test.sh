@@ -1,75 +1,101 @@
 #!/usr/bin/env bash
 # A recording started from the command line is saved through the save dialog
-# into a new folder, and the folder opens again as the same capture.
+# into a new folder whose name is not ASCII; the files hold what was recorded,
+# and the folder opens again as the same capture, shown under its own name.
 source "$GESTALO_E2E_LIB"
 
 state="$E2E_TMP/state.txt"
 export GESTALO_STATE_DUMP="$state"
-project="$E2E_TMP/studies/Checkout"
+name="Prüfung Café"
+project="$E2E_TMP/studies/$name"
 mkdir -p "$E2E_TMP/studies"
-
+bin=$(dirname "$GESTALO_BIN")
+# The outside click below is recorded as an ordinary one only with this setting.
+grep -q ' iOOA="2"' "$bin/DefaultSettings.ini" || fail "starter settings no longer keep iOOA 2"
 
 xdotool mousemove 5 5
 start_app capture 100 100 800 600
-wait_window "Select capture area" >/dev/null
+wait_window "^Select capture area" >/dev/null
 # One second to act on the arguments, then "Press Esc to stop.", 3, 2, 1.
 wait_recording
 xdotool mousemove 300 300 click 1
-sleep 0.3
+wait_value EventNodes 2
 xdotool mousemove 1500 900 click 1 # outside the area
-sleep 0.3
+wait_value EventNodes 4
 xdotool type xy
-sleep 0.3
+wait_value EventNodes 8
 xdotool key Escape
 
-dialog=$(wait_window "Save as" 10)
+dialog=$(wait_window "^Save as" 10)
+# What the program holds before anything is written or read back.
+dump_state
+[ "$(value Modal)" = "Save as..." ] || fail "modal window: $(value Modal)"
+grep '^Event=' "$state" >"$E2E_TMP/recorded_events.txt"
+grep '^Simulation=' "$state" | cut -d= -f2- >"$E2E_TMP/recorded_simulation.txt"
+grep -q '^Event=.* type="LeftButtonDown" .* x="1500" y="900" ' "$state" ||
+  fail "the click outside the area was not recorded as a click: $(grep '^Event=' "$state")"
+
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 "$project"
 xdotool key Return
-message=$(wait_window "Gestalo-GUI" 20)
-sleep 0.3
+# Anchored: the main window's title ends in the program name too.
+message=$(wait_window "^Gestalo-GUI$" 20)
+dump_state
+[ "$(value ModalText)" = "$project/$name.xml successfully saved!" ] || fail "save message: $(value ModalText)"
 xdotool windowfocus --sync "$message"
 xdotool key Return
-sleep 0.5
 
-for entry in Checkout.xml Checkout.tree Checkout.log Checkout.bmp BitmapList SystemProfile.ini images/0.jpg; do
+for entry in "$name.xml" "$name.tree" "$name.log" "$name.bmp" BitmapList SystemProfile.ini images/0.jpg; do
   [ -e "$project/$entry" ] || fail "$entry missing from the project folder: $(ls -R "$project")"
 done
-listed=$(grep -c '^<Snap ' "$project/BitmapList")
-images=$(ls "$project/images" | grep -c '\.jpg$')
-[ "$listed" -gt 0 ] && [ "$listed" = "$images" ] || fail "BitmapList lists $listed snapshots, images/ holds $images"
-head -n1 "$project/Checkout.xml" | grep -q $'^<simulation id=".*\r$' || fail "N.xml does not start with a CR LF header line"
-[ "$(tail -n1 "$project/Checkout.xml" | tr -d '\r')" = "</simulation>" ] || fail "N.xml not closed"
-file "$project/Checkout.bmp" | grep -q "PC bitmap" || fail "N.bmp is not a Windows bitmap: $(file "$project/Checkout.bmp")"
-grep -q '<action id="event0" type="mousePress"' "$project/Checkout.log" || fail "report log lacks the first click"
+xml="$project/$name.xml"
+head -n1 "$xml" | grep -q $'^<simulation id=".*\r$' || fail "N.xml does not start with a CR LF header line"
+tr -d '\r' <"$xml" | diff "$E2E_TMP/recorded_simulation.txt" - >&2 || fail "N.xml differs from the recorded document"
+[ "$(grep -c '^<task ' "$xml")" = 8 ] || fail "N.xml holds $(grep -c '^<task ' "$xml") task lines for 8 events"
+[ "$(grep -c '<action id="event' "$project/$name.log")" = 8 ] || fail "report log: $(cat "$project/$name.log")"
+grep -q '<action id="event0" type="mousePress"' "$project/$name.log" || fail "report log lacks the first click"
+cmp -s "$bin/SystemProfile.ini" "$project/SystemProfile.ini" || fail "SystemProfile.ini: $(cat "$project/SystemProfile.ini")"
+grep -q 'ScreenResolutionX="1920"' "$project/SystemProfile.ini" || fail "SystemProfile.ini lacks its attributes"
 
-dump_state
-saved_events=$(value EventNodes)
-[ "$saved_events" = 8 ] || fail "expected 8 events after saving, found $saved_events"
-grep '^Event=' "$state" >"$E2E_TMP/saved_events.txt"
+listed=$(grep -c '^<Snap ' "$project/BitmapList")
+images=$(find "$project/images" -name '*.jpg' | wc -l)
+[ "$listed" -gt 0 ] && [ "$listed" = "$images" ] || fail "BitmapList lists $listed snapshots, images/ holds $images"
+sizes=$(identify -format '%wx%h\n' "$project"/images/*.jpg | sort | uniq -c | awk '{ print $1, $2 }')
+[ "$sizes" = "$images 800x600" ] || fail "snapshot sizes (count size): $sizes"
+file "$project/$name.bmp" | grep -q "PC bitmap" || fail "N.bmp is not a Windows bitmap: $(file "$project/$name.bmp")"
+[ "$(identify -format '%wx%h' "$project/$name.bmp")" = 800x600 ] || fail "N.bmp: $(identify "$project/$name.bmp" 2>&1)"
 kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true
 
-start_app open "$project/Checkout.xml"
-for _ in $(seq 60); do
-  sleep 0.2
-  dump_state
-  [ "$(value CaptureWindows)" = 1 ] && [ -n "$(value EventNodes)" ] && [ "$(value EventNodes)" != 0 ] && break
-done
-[ "$(value EventNodes)" = "$saved_events" ] || fail "opened capture has $(value EventNodes) events, saved $saved_events"
-grep '^Event=' "$state" | diff - "$E2E_TMP/saved_events.txt" >/dev/null || fail "opened events differ from the saved ones"
+start_app open "$xml"
+wait_until 15 '[ "$(value CaptureWindows)" = 1 ] && [ "$(value EventNodes)" -gt 0 ]'
+grep '^Event=' "$state" | diff "$E2E_TMP/recorded_events.txt" - >&2 || fail "opened events differ from the recorded ones"
+grep '^Simulation=' "$state" | cut -d= -f2- | diff "$E2E_TMP/recorded_simulation.txt" - >&2 ||
+  fail "opened document differs from the recorded one"
 [ "$(value Preview)" = 800x600 ] || fail "opened preview: $(value Preview)"
+[ "$(value Caption)" = "$name" ] || fail "caption: $(value Caption)"
+[ "$(value LabelFilepath)" = "$xml" ] || fail "path label: $(value LabelFilepath)"
+# "Save as..." starts in the project's folder.
+xdotool windowfocus --sync "$(wait_window "^Orvanta GUI Simulation Editor")"
+xdotool key ctrl+s
+wait_value Modal "Save as..."
+[ "$(value ModalDirectory)" = "$project" ] || fail "save dialog starts in $(value ModalDirectory)"
 kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true
 
 # "edit" opens the project with a task model in its task tree.
 cat >"$E2E_TMP/model.usi" <<'MODEL'
 <TaskModel name="Shop"><Task name="Pay"><Task name="Card"/><Task name="Confirm"/></Task></TaskModel>
 MODEL
-start_app edit "$project/Checkout.xml" "$E2E_TMP/model.usi"
-for _ in $(seq 60); do
-  sleep 0.2
-  dump_state
-  [ -n "$(value TaskNodes)" ] && [ "$(value TaskNodes)" != 0 ] && break
-done
-[ "$(value EventNodes)" = "$saved_events" ] || fail "edit opened $(value EventNodes) events"
-[ "$(value TaskNodes)" -ge 3 ] || fail "task tree holds $(value TaskNodes) nodes"
-echo "saved and reopened $saved_events events, $listed snapshots; task model with $(value TaskNodes) nodes"
+start_app edit "$xml" "$E2E_TMP/model.usi"
+wait_until 15 '[ "$(value TaskNodes)" -gt 0 ]'
+[ "$(value EventNodes)" = 8 ] || fail "edit opened $(value EventNodes) events"
+diff - <(grep '^Task=' "$state" | cut -d= -f2-) >&2 <<'TREE' || fail "task tree differs from the model"
+TaskModel
+  name="Shop"
+  Task
+    name="Pay"
+    Task
+      name="Card"
+    Task
+      name="Confirm"
+TREE
+echo "saved and reopened 8 events, $listed snapshots of 800x600 in '$name'; task model of 8 nodes"
