@@ -7,8 +7,8 @@ state="$E2E_TMP/state.txt"
 export GESTALO_STATE_DUMP="$state"
 xdotool mousemove 5 5
 start_app
-main=$(wait_window "Orvanta GUI Simulation Editor")
-sleep 0.5
+main=$(wait_window "^Orvanta GUI Simulation Editor")
+wait_value MainWindowVisible 1
 
 # No window manager runs here: give the main window the keyboard first.
 xdotool windowfocus --sync "$main"
@@ -17,7 +17,7 @@ form=$(wait_window "Select capture area")
 eval "$(xdotool getwindowgeometry --shell "$form")"
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "capture-area form is ${WIDTH}x${HEIGHT}"
 left=$X top=$Y
-xdotool search --onlyvisible --name "Orvanta GUI Simulation Editor" >/dev/null 2>&1 &&
+xdotool search --onlyvisible --name "^Orvanta GUI Simulation Editor" >/dev/null 2>&1 &&
   fail "main window still visible while the area is chosen"
 
 # "Record" is the right-most button of the strip along the top.
@@ -26,16 +26,14 @@ xdotool mousemove $((left + WIDTH - 30)) $((top + 18)) click 1
 wait_recording
 
 xdotool mousemove $((left + 100)) $((top + 150)) click 1
-sleep 0.3
+wait_value EventNodes 2
 xdotool mousemove $((left + 400)) $((top + 300)) click 3
-sleep 0.3
+wait_value EventNodes 4
 xdotool type ab
-sleep 0.3
+wait_value EventNodes 8
 xdotool key Escape
-wait_window "Orvanta GUI Simulation Editor" >/dev/null
-sleep 1
-
-dump_state
+wait_window "^Orvanta GUI Simulation Editor" >/dev/null
+wait_until 15 '[ "$(value Recording)" = 0 ] && [ "$(value MainWindowVisible)" = 1 ]'
 [ "$(value CaptureWindows)" = 1 ] || fail "capture windows: $(value CaptureWindows)"
 # Two clicks and two typed keys: eight events, numbered 0..7.
 [ "$(value EventNodes)" = 8 ] || fail "event nodes: $(value EventNodes)"$'\n'"$(cat "$state")"
