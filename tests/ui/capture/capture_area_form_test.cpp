@@ -123,8 +123,8 @@ TEST_F(CaptureAreaFormTest, RecordFixesTheAreaHidesThePanelAndShowsTheStopHint)
     EXPECT_THAT(capture.Memo1(),
         ElementsAre("<simulation id=\"3\" name=\"Login\"  x=\"100\" y=\"50\" w=\"640\" h=\"480\" "
                     "description=\"First try\" resw=\"1920\" resh=\"1080\">"));
-    ASSERT_EQ(comboBox()->count(), items + 1);
-    EXPECT_EQ(comboBox()->itemText(items), "640-480");
+    // 640-480 is a preset: the list stays as it was.
+    EXPECT_EQ(comboBox()->count(), items);
     EXPECT_TRUE(starts.empty());
 }
 
@@ -156,9 +156,10 @@ TEST_F(CaptureAreaFormTest, CountdownShowsThreeTwoOneAndStartsOnTheFourthTick)
     EXPECT_EQ(starts.size(), 1u);
 }
 
-TEST_F(CaptureAreaFormTest, NextShowingBringsThePanelBackAndKeepsTheAppendedSizes)
+TEST_F(CaptureAreaFormTest, NextShowingBringsThePanelBackAndKeepsTheAppendedSize)
 {
     form->showForNewCapture();
+    form->setAreaRect(QRect(100, 100, 700, 500));
     const int items = comboBox()->count();
     for (int recording = 0; recording < 2; ++recording) {
         form->BitBtn1Click();
@@ -169,10 +170,10 @@ TEST_F(CaptureAreaFormTest, NextShowingBringsThePanelBackAndKeepsTheAppendedSize
 
     EXPECT_TRUE(child<QWidget>("Panel1")->isVisible());
     EXPECT_TRUE(label()->isVisible());
-    EXPECT_EQ(caption(), "Resolution: 800 x 600");
-    ASSERT_EQ(comboBox()->count(), items + 2);
-    EXPECT_EQ(comboBox()->itemText(items), "800-600");
-    EXPECT_EQ(comboBox()->itemText(items + 1), "800-600");
+    EXPECT_EQ(caption(), "Resolution: 700 x 500");
+    // Two recordings of one size add one item.
+    ASSERT_EQ(comboBox()->count(), items + 1);
+    EXPECT_EQ(comboBox()->itemText(items), "700-500");
     EXPECT_EQ(starts.size(), 2u);
 }
 
