@@ -91,6 +91,7 @@ void JournalRecorder::StartTimer()
         // neither confined nor left without a window when the message shows.
         m_state.Capturing = false;
         m_platform.confiner.release();
+        m_host.closeCaptureAreaForm();
         m_host.showMainWindowMaximized();
         m_platform.dialogs.showMessage("No Journal Hook available");
         return;

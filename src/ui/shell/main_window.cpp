@@ -5,6 +5,7 @@
 #include "core/shell/program_state.h"
 #include "core/shell/shortcut_dispatch.h"
 #include "core/storage/memory_usage.h"
+#include "platform/pointer_confiner.h"
 #include "platform/system_info.h"
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
@@ -472,6 +473,8 @@ void TForm1::setStatusPanelText(const std::string& text) { setStatusPanelText(QS
 void TForm1::startProjectSave() { TimerSaveTimer(); }
 
 bool TForm1::isRecording() const { return m_context.state.FHookStarted; }
+
+bool TForm1::isPointerConfined() const { return m_context.confiner.isConfined(); }
 
 bool TForm1::selfCaptureRunning() const { return m_context.state.SelfCapture; }
 

@@ -66,6 +66,8 @@ public:
     QList<TFormThumb*> captureWindows() const;
     // The global recording hook is installed.
     bool isRecording() const;
+    // The pointer is held inside a capture area.
+    bool isPointerConfined() const;
     // A capture window is open.
     bool CheckOpenFile() const;
 

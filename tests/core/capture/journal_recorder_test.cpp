@@ -455,7 +455,7 @@ TEST_F(RecorderTest, StartFailuresAreReported)
     EXPECT_FALSE(state.Capturing);
     EXPECT_FALSE(state.FHookStarted);
     EXPECT_FALSE(confiner.isConfined());
-    EXPECT_THAT(host.steps, ElementsAre("show"));
+    EXPECT_THAT(host.steps, ElementsAre("close", "show"));
 
     input.failToStart = false;
     start();
