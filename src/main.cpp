@@ -1,6 +1,7 @@
 #include "core/capture/journal_recorder.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
+#include "core/shell/command_line.h"
 #include "core/shell/program_state.h"
 #include "platform/alsa/alsa_sound_player.h"
 #include "platform/clock.h"
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,11 @@ bool displayAvailable()
 int main(int argc, char** argv)
 {
     using namespace gestalo;
+    // Answered without a display or a window.
+    if (const auto answer = core::informationRequest(std::vector<std::string>(argv + (argc > 0), argv + argc))) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     if (!displayAvailable())
         return 2;
     if (!std::getenv("QT_QPA_PLATFORM"))

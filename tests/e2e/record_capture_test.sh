@@ -37,7 +37,7 @@ wait_until 15 '[ "$(value Recording)" = 0 ] && [ "$(value MainWindowVisible)" = 
 [ "$(value CaptureWindows)" = 1 ] || fail "capture windows: $(value CaptureWindows)"
 # Two clicks and two typed keys: eight events, numbered 0..7.
 [ "$(value EventNodes)" = 8 ] || fail "event nodes: $(value EventNodes)"$'\n'"$(cat "$state")"
-[ "$(value LabelLength)" = 7 ] || fail "Events: $(value LabelLength)"
+[ "$(value LabelLength)" = 8 ] || fail "Events: $(value LabelLength)"
 [ "$(value LabelCaptureArea)" = "x1:$left, y1:$top, x2:$((left + 800)), y2:$((top + 600))" ] ||
   fail "capture area: $(value LabelCaptureArea)"
 [ "$(value LabelResolution)" = 'resw="1920" resh="1080"' ] || fail "resolution: $(value LabelResolution)"

@@ -5,6 +5,7 @@
 #include "core/system/tone_generator.h"
 #include "platform/pointer_confiner.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace gestalo::core {
@@ -54,7 +55,14 @@ CaptureSizeList::CaptureSizeList()
 {
 }
 
-void CaptureSizeList::appendSize(int64_t width, int64_t height) { m_items.push_back(sizeItem(width, height)); }
+bool CaptureSizeList::appendSize(int64_t width, int64_t height)
+{
+    std::string item = sizeItem(width, height);
+    if (std::find(m_items.begin(), m_items.end(), item) != m_items.end())
+        return false;
+    m_items.push_back(std::move(item));
+    return true;
+}
 
 SizeChoice CaptureSizeList::choice(int index) const
 {
@@ -65,6 +73,28 @@ SizeChoice CaptureSizeList::choice(int index) const
     if (const auto size = parseSizeItem(m_items[index]))
         return { SizeChoiceKind::Resize, *size };
     return {};
+}
+
+namespace {
+
+// One axis of fitOnScreen: [start, start + length) inside [0, room).
+void fitAxis(int64_t& start, int64_t& end, int64_t room)
+{
+    if (room <= 0)
+        return;
+    const int64_t length = std::min(end - start, room);
+    start = std::clamp<int64_t>(start, 0, room - length);
+    end = start + length;
+}
+
+} // namespace
+
+Rect fitOnScreen(const Rect& area, platform::Size screen)
+{
+    Rect fitted = area;
+    fitAxis(fitted.Left, fitted.Right, screen.width);
+    fitAxis(fitted.Top, fitted.Bottom, screen.height);
+    return fitted;
 }
 
 void LockMouse(platform::PointerConfiner& confiner, int x1, int y1, int x2, int y2)

@@ -35,7 +35,7 @@ struct SizeChoice {
 };
 
 // The size list: a prompt, full screen, preset sizes, then the size of every
-// recording started, duplicates included.
+// recording started that the list does not hold yet.
 class CaptureSizeList {
 public:
     static constexpr std::string_view kPrompt = "{Please select}";
@@ -43,7 +43,8 @@ public:
 
     CaptureSizeList();
     const std::vector<std::string>& items() const { return m_items; }
-    void appendSize(int64_t width, int64_t height);
+    // False when the size is listed already and nothing was added.
+    bool appendSize(int64_t width, int64_t height);
     // What choosing the item at index does; an item that does not parse does nothing.
     SizeChoice choice(int index) const;
 
@@ -51,11 +52,16 @@ private:
     std::vector<std::string> m_items;
 };
 
+// The area moved onto the screen, then, if it is still larger than the
+// screen, shrunk to it: a form reaching past the screen edge cannot be
+// resized back by the operator, and nothing can be recorded there.
+Rect fitOnScreen(const Rect& area, platform::Size screen);
+
 // Confines the pointer to the screen rectangle (x1, y1)-(x2, y2) until the
 // stop sequence releases it.
 void LockMouse(platform::PointerConfiner& confiner, int x1, int y1, int x2, int y2);
 
-// "Record": appends the form's size to the list, resets Task, confines the
+// "Record": appends the form's size to the list unless it is listed, resets Task, confines the
 // pointer when iOOA is 2, sets RecordAreaRect and PlayAreaRect to the form's
 // outer bounds and starts the capture's simulation document with its header.
 // capture may be null (no capture window open): then no document is written.

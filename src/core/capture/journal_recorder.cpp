@@ -87,6 +87,12 @@ void JournalRecorder::StartTimer()
         return;
     }
     if (!m_platform.input.start([this](const platform::HookRecord& record) { JournalProc(record); })) {
+        // Nothing records: undo the start first, so that the operator is
+        // neither confined nor left without a window when the message shows.
+        m_state.Capturing = false;
+        m_platform.confiner.release();
+        m_host.closeCaptureAreaForm();
+        m_host.showMainWindowMaximized();
         m_platform.dialogs.showMessage("No Journal Hook available");
         return;
     }
@@ -353,7 +359,8 @@ void JournalRecorder::stopSequence(int64_t duration, StopTrigger trigger)
         const Rect& area = m_state.RecordAreaRect;
         capture->LabelDateTime = "From: " + decimal(m_state.StartCapturingTime)
             + " to: " + decimal(m_platform.clock.tickCountMs()) + ", duration: " + decimal(duration);
-        capture->LabelLength = decimal(m_state.Task);
+        // The number of events, as an opened project shows it.
+        capture->LabelLength = decimal(capture->eventTree().childCount());
         capture->LabelCaptureArea = "x1:" + decimal(area.Left) + ", y1:" + decimal(area.Top)
             + ", x2:" + decimal(area.Right) + ", y2:" + decimal(area.Bottom);
         capture->setPreview(CaptureScreen(m_platform.grabber, static_cast<int>(area.Left), static_cast<int>(area.Top),

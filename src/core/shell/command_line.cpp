@@ -1,5 +1,6 @@
 #include "core/shell/command_line.h"
 
+#include "core/capture/event_records.h"
 #include "core/storage/number_text.h"
 
 #include <iterator>
@@ -48,9 +49,24 @@ StartupCommand captureCommand(const std::vector<std::string>& arguments, platfor
                 + "\" is not a whole number.");
         *fields[i].value = *value;
     }
-    // An empty or inverted area would record nothing and confuse the area form.
-    if (command.W < 1 || command.H < 1)
-        return message("Cannot capture screen: the width and height must be at least 1 pixel.");
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        const bool origin = i < 2;
+        const int value = *fields[i].value;
+        // The area form and the pointer confinement only work on the screen;
+        // an empty area would record nothing.
+        if (origin ? value >= 0 : value >= 1)
+            continue;
+        return message("Cannot capture screen: the " + std::string(fields[i].what) + " \"" + arguments[i + 1]
+            + (origin ? "\" is off the screen, which starts at 0." : "\" must be at least 1 pixel."));
+    }
+    const int64_t right = int64_t { command.X } + command.W;
+    const int64_t bottom = int64_t { command.Y } + command.H;
+    if (screen.width > 0 && right > screen.width)
+        return message("Cannot capture screen: the right edge X + W = " + decimal(right)
+            + " is off the screen, which is " + decimal(screen.width) + " pixels wide.");
+    if (screen.height > 0 && bottom > screen.height)
+        return message("Cannot capture screen: the bottom edge Y + H = " + decimal(bottom)
+            + " is off the screen, which is " + decimal(screen.height) + " pixels high.");
     return command;
 }
 
@@ -77,7 +93,32 @@ StartupCommand parseCommandLine(const std::vector<std::string>& arguments, platf
     }
     if (keyword == "capture")
         return captureCommand(arguments, screen);
-    return {};
+    StartupCommand none;
+    none.message = "gestalo-gui: \"" + keyword + "\" is not a command (open, edit, capture); nothing is started.";
+    return none;
+}
+
+std::optional<std::string> informationRequest(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return std::nullopt;
+    if (arguments[0] == "--version")
+        return std::string(kVersionText) + "\n";
+    if (arguments[0] != "--help")
+        return std::nullopt;
+    return "Usage: gestalo-gui [COMMAND]\n"
+           "Records how a person operates a graphical program and annotates the recording.\n"
+           "\n"
+           "Commands, carried out about a second after start-up:\n"
+           "  open PROJECT.xml          open a saved project\n"
+           "  edit PROJECT.xml MODEL    open a project and load the task model MODEL into it\n"
+           "  capture fullscreen        record the whole screen\n"
+           "  capture X Y W H           record the area at X, Y (left, top) of W x H pixels;\n"
+           "                            it must lie on the screen\n"
+           "Keywords are case-sensitive. Any other first argument starts the program without a command.\n"
+           "\n"
+           "  --help                    print this help and exit\n"
+           "  --version                 print the version and exit\n";
 }
 
 } // namespace gestalo::core

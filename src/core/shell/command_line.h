@@ -7,6 +7,7 @@
 
 #include "platform/screen_grabber.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,14 +32,21 @@ struct StartupCommand {
     int W = 0;
     int H = 0;
     bool fullScreen = false;
+    // Message: why nothing is started, for a dialog and standard error.
+    // None: a line for standard error when the first argument is no command.
     std::string message;
 };
 
 inline constexpr std::string_view kNotEnoughCaptureParametersMessage = "Cannot capture screen: not enough parameters";
+inline constexpr std::string_view kVersionText = "Gestalo-GUI, ver. 2.2";
 
 // arguments: what follows the program path. Keywords are case-sensitive;
 // arguments after a complete command are ignored. "capture fullscreen"
-// covers screen.
+// covers screen; an area partly off screen is refused.
 StartupCommand parseCommandLine(const std::vector<std::string>& arguments, platform::Size screen);
+
+// "--help" or "--version" as the first argument: the text for standard
+// output, answered before any window is made. Nothing otherwise.
+std::optional<std::string> informationRequest(const std::vector<std::string>& arguments);
 
 } // namespace gestalo::core

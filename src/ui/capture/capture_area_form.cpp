@@ -6,6 +6,7 @@
 #include "ui/shell/app_context.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,6 +146,7 @@ void TFormCapture::FormCreate()
 
 void TFormCapture::showForNewCapture()
 {
+    m_choosing = true;
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     FadeForm(this, 0, kAlpha);
@@ -152,8 +154,14 @@ void TFormCapture::showForNewCapture()
 
 QRect TFormCapture::areaRect() const { return frameGeometry(); }
 
-void TFormCapture::setAreaRect(const QRect& outer)
+void TFormCapture::setAreaRect(const QRect& requested)
 {
+    const core::Rect fitted
+        = core::fitOnScreen({ requested.left(), requested.top(), requested.left() + requested.width(),
+                                requested.top() + requested.height() },
+            m_context.grabber.screenSize());
+    const QRect outer(static_cast<int>(fitted.Left), static_cast<int>(fitted.Top), static_cast<int>(fitted.width()),
+        static_cast<int>(fitted.height()));
     const QRect frame = frameGeometry();
     const QRect client = geometry();
     const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -174,11 +182,14 @@ void TFormCapture::ChangeFormState(bool S)
 
 void TFormCapture::BitBtn1Click()
 {
+    // Only the part of the screen the form covers can be recorded.
+    setAreaRect(areaRect());
     const QRect outer = areaRect();
     const core::Rect bounds { outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height() };
     core::prepareRecording(m_context.state, m_activeCapture ? m_activeCapture() : nullptr, bounds,
         m_context.grabber.screenSize(), m_context.confiner, m_sizes);
-    ComboBox1->addItem(QString::fromLatin1(m_sizes.items().back()));
+    for (int i = ComboBox1->count(); i < static_cast<int>(m_sizes.items().size()); ++i)
+        ComboBox1->addItem(QString::fromLatin1(m_sizes.items()[i]));
 
     Panel1->hide();
     m_sizeGrip->hide();
@@ -198,16 +209,32 @@ void TFormCapture::LabelResolutionDblClick() { BitBtn2Click(); }
 
 void TFormCapture::BitBtn3Click()
 {
-    // Only reachable before "Record" through the panel; a caller doing it
-    // mid-countdown must not leave a recording to start or a pointer confined.
+    abandon();
+    close();
+}
+
+void TFormCapture::abandon()
+{
+    m_choosing = false;
+    // An abort mid-countdown must not leave a recording to start or a pointer confined.
     if (m_countdown.isRunning()) {
         TimerCountDown->stop();
+        m_countdown = {};
         m_context.confiner.release();
     }
     if (m_context.state.Capturing)
         m_context.state.Capturing = false;
     emit aborted();
-    close();
+}
+
+void TFormCapture::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    // Closed from outside (Alt+F4, the window manager) while the area is
+    // chosen or counted down: the main window is hidden, so only an abort
+    // brings a window back.
+    if (m_choosing)
+        abandon();
 }
 
 void TFormCapture::ComboBox1Change(int index)
@@ -237,6 +264,7 @@ void TFormCapture::applyCountdownStep(const core::CountdownStep& step)
     case core::CountdownStep::Kind::Start:
         LabelResolution->hide();
         TimerCountDown->stop();
+        m_choosing = false;
         showMinimized();
         core::startRecording(m_context.sound, m_context.dialogs, m_startTimer);
         close();

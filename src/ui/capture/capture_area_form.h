@@ -47,6 +47,7 @@ public:
     void showForNewCapture();
     // The capture area "Record" takes: the form's outer rectangle in screen pixels.
     QRect areaRect() const;
+    // Places the form's outer rectangle, kept on the screen.
     void setAreaRect(const QRect& outer);
 
     // Full screen (true): the client area covers the screen at (0, 0);
@@ -70,10 +71,13 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
+    // What "Abort" does, short of closing the form.
+    void abandon();
     void FormShow();
     void FormResize();
     void placeChildren();
@@ -86,6 +90,8 @@ private:
     std::function<core::Capture*()> m_activeCapture;
     core::CaptureSizeList m_sizes;
     core::CaptureCountdown m_countdown;
+    // Shown for a new capture and not yet handed to the recorder.
+    bool m_choosing = false;
 
     QWidget* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;

@@ -6,9 +6,9 @@
 #include "platform/screen_grabber.h"
 #include "ui/editor/collapsible_band.h"
 #include "ui/editor/event_tree_model.h"
-#include "ui/editor/task_tree_model.h"
 #include "ui/editor/event_tree_view.h"
 #include "ui/editor/frame_image.h"
+#include "ui/editor/task_tree_model.h"
 #include "ui/shell/app_context.h"
 #include "ui/storage/path_text.h"
 
@@ -279,9 +279,13 @@ QWidget* TFormThumb::createEditPage()
     m_treeViewEvents->setModel(m_eventTreeModel);
     connect(m_treeViewEvents, &EventTreeView::pressed, this, &TFormThumb::TreeViewEventsMouseDown);
     connect(m_treeViewEvents, &EventTreeView::released, this, &TFormThumb::TreeViewEventsMouseUp);
+    // A row reached by the keyboard is shown as a click on it shows it.
     connect(m_treeViewEvents, &EventTreeView::keyboardMoved, this, [this](const QModelIndex& index) {
-        m_selection.selectOnly(m_eventTreeModel->nodeAt(index));
-        syncSelectionToView();
+        if (core::TreeNode* node = m_eventTreeModel->nodeAt(index)) {
+            m_selection.selectOnly(node);
+            RefreshTreeViewNode(node);
+        }
+        updateNumbering();
     });
     createPopupMenu();
     connect(m_treeViewEvents, &EventTreeView::contextMenuWanted, this,
@@ -571,6 +575,10 @@ void TFormThumb::FormActivate()
 
 void TFormThumb::closeEvent(QCloseEvent* event)
 {
+    if (m_closeGuard && !m_closeGuard(*this)) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }

@@ -13,6 +13,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -69,6 +70,14 @@ public:
     // An item of the tree's popup menu by object name ("Delete1", "SelectSiblings", ...).
     QAction* popupAction(const QString& objectName) const;
     bool isEditPageShown() const;
+
+    // A capture recorded here and not yet saved is lost when the window
+    // closes; opened and saved ones are on disk.
+    bool isSaved() const { return m_saved; }
+    void setSaved(bool saved) { m_saved = saved; }
+    bool hasUnsavedRecording() const { return !m_saved && m_capture->eventTree().hasChildren(); }
+    // Asked before the window closes; false keeps it open.
+    void setCloseGuard(std::function<bool(TFormThumb&)> guard) { m_closeGuard = std::move(guard); }
 
     // Routines other parts of the program call on the active capture window.
     void FormActivate();
@@ -154,6 +163,8 @@ private:
     std::unique_ptr<core::Capture> m_capture;
     core::EventSelection m_selection;
     bool m_fromToStartedHere = false;
+    bool m_saved = false;
+    std::function<bool(TFormThumb&)> m_closeGuard;
     QLineEdit* m_openMetaEdit = nullptr;
 
     QTabWidget* m_pages = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/shell/about_box.h"
 
+#include "core/shell/command_line.h"
+
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QLabel>
@@ -55,7 +57,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     auto* product = new QLabel("Orvanta GUI Simulation Editor", this);
     product->setObjectName("ProductName");
     product->setFont(bold);
-    auto* version = new QLabel("Gestalo-GUI, ver. 2.2", this);
+    auto* version = new QLabel(QString::fromLatin1(core::kVersionText.data(), core::kVersionText.size()), this);
     version->setObjectName("Version");
     version->setFont(bold);
 

@@ -5,12 +5,14 @@
 #include "core/shell/program_state.h"
 #include "core/shell/shortcut_dispatch.h"
 #include "core/storage/memory_usage.h"
+#include "platform/pointer_confiner.h"
 #include "platform/system_info.h"
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
 #include "ui/capture/tray_icon.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/app_context.h"
+#include "ui/shell/document_opener.h"
 #include "ui/shell/warning_dialog.h"
 
 #include <QApplication>
@@ -18,7 +20,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,7 +34,6 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
-#include <QUrl>
 
 namespace gestalo::ui {
 
@@ -374,6 +374,10 @@ void TForm1::Exit1Click() { close(); }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (!closeCaptureWindows()) {
+        event->ignore();
+        return;
+    }
     removeHook();
     event->accept();
     QApplication::quit();
@@ -433,19 +437,15 @@ void TForm1::MemoryUsage1Click()
     }
 }
 
-namespace {
-
-void openBesideExecutable(const char* fileName)
+void TForm1::Helpfiles1Click()
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path)); // a missing file or viewer gives no message
+    openDocument(QDir(QCoreApplication::applicationDirPath()).filePath("Gestalo-GUI.pdf"), m_context.dialogs);
 }
 
-} // namespace
-
-void TForm1::Helpfiles1Click() { openBesideExecutable("Gestalo-GUI.pdf"); }
-
-void TForm1::VideoTutorial1Click() { openBesideExecutable("Gestalo-GUI.mp4"); }
+void TForm1::VideoTutorial1Click()
+{
+    openDocument(QDir(QCoreApplication::applicationDirPath()).filePath("Gestalo-GUI.mp4"), m_context.dialogs);
+}
 
 void TForm1::About1Click()
 {
@@ -470,12 +470,11 @@ void TForm1::bringMainWindowToFront()
 
 void TForm1::setStatusPanelText(const std::string& text) { setStatusPanelText(QString::fromLatin1(text.c_str())); }
 
-void TForm1::startProjectSave()
-{
-    TimerSaveTimer();
-}
+void TForm1::startProjectSave() { TimerSaveTimer(); }
 
 bool TForm1::isRecording() const { return m_context.state.FHookStarted; }
+
+bool TForm1::isPointerConfined() const { return m_context.confiner.isConfined(); }
 
 bool TForm1::selfCaptureRunning() const { return m_context.state.SelfCapture; }
 

@@ -66,6 +66,8 @@ public:
     QList<TFormThumb*> captureWindows() const;
     // The global recording hook is installed.
     bool isRecording() const;
+    // The pointer is held inside a capture area.
+    bool isPointerConfined() const;
     // A capture window is open.
     bool CheckOpenFile() const;
 
@@ -85,13 +87,20 @@ public:
     // Projects.
     void Save1Click();
     void TimerSaveTimer();
-    void SaveClick();
+    // True when the capture was saved.
+    bool SaveClick();
     void Save2Click();
-    void SaveAll(const QString& chosenPath);
+    bool SaveAll(const QString& chosenPath);
     void Open1Click();
+    // Interactive: refuses while a capture is open and shows the opening
+    // dialog. CommandLine: replaces an open capture, without the dialog.
+    enum class ProjectOpening { Interactive, CommandLine };
     // Opens the project whose simulation document is xmlPath into a new
     // capture window; false (with the reason shown) when it could not.
-    bool openProject(const QString& xmlPath);
+    bool openProject(const QString& xmlPath, ProjectOpening opening = ProjectOpening::Interactive);
+    // Closes every capture window; one holding an unsaved recording asks
+    // first. False when a window stayed open.
+    bool closeCaptureWindows();
     TFormSaving* FormSaving() const { return m_formSaving; }
     TFormOpening* FormOpening() const { return m_formOpening; }
 
@@ -136,7 +145,12 @@ private:
     // The first menu item carrying the key's shortcut, visible or not.
     bool dispatchShortcut(QKeyEvent* event);
     void tile(Qt::Orientation columnsOrRows);
+    // Save / Discard / Cancel for a capture that was never saved; true when it may close.
+    bool confirmCaptureClose(TFormThumb& window);
     void removeHook();
+    // A message for the operator; while the command line is carried out it
+    // goes to standard error as well, for the program that started us.
+    void report(const std::string& text);
 
     AppContext& m_context;
     platform::SystemInfo& m_systemInfo;
@@ -151,6 +165,7 @@ private:
     TFormSettings* m_formSettings = nullptr;
     QTimer* m_timerParam = nullptr;
     std::vector<std::string> m_startupArguments;
+    bool m_echoToStandardError = false;
     TFormOpening* m_formOpening = nullptr;
     QMap<QString, QAction*> m_actions;
     QMap<QString, QToolBar*> m_toolBars;

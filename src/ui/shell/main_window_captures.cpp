@@ -10,8 +10,10 @@
 #include "ui/editor/capture_window.h"
 #include "ui/shell/app_context.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 
 namespace gestalo::ui {
 
@@ -60,6 +62,9 @@ QMdiSubWindow* TForm1::addCaptureWindow(TFormThumb* window)
     sub->setWindowIcon(windowIcon());
     connect(
         window, &TFormThumb::statusPanelTextRequested, this, [this](const QString& text) { setStatusPanelText(text); });
+    // The status bar follows whichever capture becomes active.
+    connect(sub, &QMdiSubWindow::aboutToActivate, window, &TFormThumb::FormActivate);
+    window->setCloseGuard([this](TFormThumb& closing) { return confirmCaptureClose(closing); });
     connect(window, &TFormThumb::closed, this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { MySystemCheck(); }, Qt::QueuedConnection);
@@ -90,10 +95,42 @@ void TForm1::Close1Click()
         m_context.dialogs.showMessage("Nothing to close!");
         return;
     }
-    for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
-        if (qobject_cast<TFormThumb*>(sub->widget()))
-            sub->close();
+    closeCaptureWindows();
     MySystemCheck();
+}
+
+bool TForm1::closeCaptureWindows()
+{
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
+        if (qobject_cast<TFormThumb*>(sub->widget()) && !sub->close())
+            return false;
+    return true;
+}
+
+bool TForm1::confirmCaptureClose(TFormThumb& window)
+{
+    if (!window.hasUnsavedRecording())
+        return true;
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
+        if (sub->widget() == &window)
+            m_mdiArea->setActiveSubWindow(sub); // Save works on the active capture
+    const std::string& name = window.capture().LabelName;
+    const QString text = name.empty() ? QString("Save the capture before closing?")
+                                      : "Save the capture \"" + QString::fromLatin1(name) + "\" before closing?";
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box.setObjectName("SaveBeforeClosing");
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Discard:
+        return true;
+    case QMessageBox::Save:
+        // Closes only when the capture is on disk.
+        return SaveClick() && window.isSaved();
+    default:
+        return false;
+    }
 }
 
 core::Capture* TForm1::activeCapture()

@@ -44,11 +44,11 @@ void TForm1::Save1Click() { SaveClick(); }
 
 void TForm1::TimerSaveTimer() { SaveClick(); }
 
-void TForm1::SaveClick()
+bool TForm1::SaveClick()
 {
     if (!CheckOpenFile()) {
         m_context.dialogs.showMessage("No capture files open!");
-        return;
+        return false;
     }
     QFileDialog dialog(this, "Save as...");
     dialog.setObjectName("SaveDialog1");
@@ -60,8 +60,8 @@ void TForm1::SaveClick()
     if (!m_context.state.OpenFileDirectory.empty())
         dialog.setDirectory(QDir(pathText(m_context.state.OpenFileDirectory)).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    SaveAll(dialog.selectedFiles().first());
+        return false;
+    return SaveAll(dialog.selectedFiles().first());
 }
 
 void TForm1::Save2Click()
@@ -78,17 +78,18 @@ void TForm1::Save2Click()
     }
 }
 
-void TForm1::SaveAll(const QString& chosenPath)
+bool TForm1::SaveAll(const QString& chosenPath)
 {
     TFormThumb* window = activeCaptureWindow();
     if (!window)
-        return;
+        return false;
     core::Capture& capture = window->capture();
     m_formSaving->setPercent(0);
     m_formSaving->show();
     window->showEditPage();
 
     std::string message;
+    bool saved = false;
     try {
         const core::ProjectPaths paths = core::ProjectPaths::forChosenPath(pathBytes(chosenPath));
         const core::ProjectContent content
@@ -98,6 +99,8 @@ void TForm1::SaveAll(const QString& chosenPath)
             [&](const JobProgress& progress) { return core::writeProject(content, paths, profile, progress); },
             [this](int done, int total) { m_formSaving->setProgress(done, total); });
         core::finishSave(outcome, capture, m_context.bitmapList, m_context.state);
+        saved = true;
+        window->setSaved(true);
         window->UpDateTreeViewIcons();
         if (!outcome.reloaded)
             window->setWindowTitle(pathText(outcome.xmlFile));
@@ -114,6 +117,7 @@ void TForm1::SaveAll(const QString& chosenPath)
     m_formSaving->hide();
     QCoreApplication::processEvents();
     m_context.dialogs.showMessage(message);
+    return saved;
 }
 
 void TForm1::Open1Click()
@@ -133,31 +137,40 @@ void TForm1::Open1Click()
     // The recording resolution is compared with the screen here once that check exists.
 }
 
-bool TForm1::openProject(const QString& xmlPath)
+bool TForm1::openProject(const QString& xmlPath, ProjectOpening opening)
 {
-    if (CheckOpenFile()) {
+    const bool interactive = opening == ProjectOpening::Interactive;
+    if (interactive && CheckOpenFile()) {
         m_context.dialogs.showMessage("Please close the running capture project first.");
         return false;
     }
     const std::filesystem::path xml = pathBytes(xmlPath);
     try {
         if (core::CheckXML(xml) != 1) {
-            m_context.dialogs.showMessage(std::string(core::kAuthenticationFailedMessage));
+            report(std::string(core::kAuthenticationFailedMessage));
             return false;
         }
     } catch (const core::Error& error) {
-        m_context.dialogs.showMessage(error.what());
+        report(error.what());
         return false;
     }
 
+    // One capture at a time: the snapshot list is the program's, so the
+    // open one goes first (asking about an unsaved recording).
+    if (!interactive && !closeCaptureWindows())
+        return false;
+
     auto* window = new TFormThumb(m_context);
+    window->setSaved(true);
     ++m_context.state.Thumbs;
     const QString name = "Caption" + QString::number(m_context.state.Thumbs);
     window->setObjectName(name);
     window->setWindowTitle("Caption: " + name);
     QMdiSubWindow* sub = addCaptureWindow(window);
-    m_formOpening->setPercent(10);
-    m_formOpening->show();
+    if (interactive) {
+        m_formOpening->setPercent(10);
+        m_formOpening->show();
+    }
 
     std::vector<std::string> messages;
     bool opened = false;
@@ -166,7 +179,10 @@ bool TForm1::openProject(const QString& xmlPath)
             [&](const JobProgress& progress) {
                 return core::readProject(xml, core::SnapshotLoad::FromFiles, progress);
             },
-            [this](int done, int total) { m_formOpening->setProgress(done, total); });
+            [this, interactive](int done, int total) {
+                if (interactive)
+                    m_formOpening->setProgress(done, total);
+            });
         core::LoadOutcome outcome
             = core::applyProject(std::move(data), window->capture(), m_context.bitmapList, m_context.state);
         window->UpDateTreeViewIcons();
@@ -192,7 +208,7 @@ bool TForm1::openProject(const QString& xmlPath)
         window->setWindowTitle(pathText(m_context.state.OpenFileName));
     }
     for (const std::string& message : messages)
-        m_context.dialogs.showMessage(message);
+        report(message);
     return opened;
 }
 

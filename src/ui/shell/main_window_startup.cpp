@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <cstdio>
+
 namespace gestalo::ui {
 
 void TForm1::armStartupTimer()
@@ -69,11 +71,15 @@ void TForm1::TimerParamTimer()
     }
     const platform::Size screen = m_context.grabber.screenSize();
     const core::StartupCommand command = core::parseCommandLine(arguments, screen);
+    m_echoToStandardError = true;
     switch (command.action) {
     case core::StartupAction::None:
+        // Not a command: nothing to show, but the caller learns why nothing happened.
+        if (!command.message.empty())
+            std::fprintf(stderr, "%s\n", command.message.c_str());
         break;
     case core::StartupAction::Message:
-        m_context.dialogs.showMessage(command.message);
+        report(command.message);
         break;
     case core::StartupAction::Open:
         OpenParam(QFile::decodeName(command.projectFile.c_str()));
@@ -85,11 +91,19 @@ void TForm1::TimerParamTimer()
         CaptureParam(command.X, command.Y, command.W, command.H);
         break;
     }
+    m_echoToStandardError = false;
+}
+
+void TForm1::report(const std::string& text)
+{
+    if (m_echoToStandardError)
+        std::fprintf(stderr, "gestalo-gui: %s\n", text.c_str());
+    m_context.dialogs.showMessage(text);
 }
 
 TFormThumb* TForm1::OpenParam(const QString& projectFile)
 {
-    if (!openProject(projectFile))
+    if (!openProject(projectFile, ProjectOpening::CommandLine))
         return nullptr;
     TFormThumb* window = activeCaptureWindow();
     if (QMdiSubWindow* sub = m_mdiArea->currentSubWindow())
@@ -106,7 +120,7 @@ void TForm1::EditParam(const QString& projectFile, const std::string& taskModelF
         core::loadTaskModel(window->capture().taskTree(), taskModelFile);
         m_context.state.ActiveTaskModelpath = taskModelFile;
     } catch (const core::Error& error) {
-        m_context.dialogs.showMessage(error.what());
+        report(error.what());
     }
     window->capture().notifyTaskTreeReset();
     window->TreeView1()->expandAll();
@@ -114,10 +128,12 @@ void TForm1::EditParam(const QString& projectFile, const std::string& taskModelF
 
 void TForm1::CaptureParam(int x, int y, int width, int height)
 {
-    const bool wasOpen = CheckOpenFile();
+    if (CheckOpenFile()) {
+        // No recording over an open capture; New would refuse the same way.
+        report("Please close open capture first.");
+        return;
+    }
     New1Click();
-    if (wasOpen)
-        return; // New refused: no recording over an open capture
     m_formCapture->setAreaRect(QRect(x, y, width, height));
     m_formCapture->BitBtn1Click();
     // The pointer may move over the whole screen during a recording started this way.

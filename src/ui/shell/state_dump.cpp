@@ -64,6 +64,7 @@ void StateDump::write()
     lines << "MainWindowVisible=" + QString::number(m_mainWindow.isVisible());
     lines << "StatusPanel=" + m_mainWindow.statusPanelText();
     lines << "Recording=" + QString::number(m_mainWindow.isRecording());
+    lines << "PointerConfined=" + QString::number(m_mainWindow.isPointerConfined());
     const core::Capture* capture = m_mainWindow.activeCapture();
     lines << "CaptureWindows=" + QString::number(m_mainWindow.captureWindows().size());
     for (const TFormThumb* window : m_mainWindow.captureWindows())

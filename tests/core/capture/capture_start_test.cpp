@@ -79,20 +79,20 @@ TEST_F(PrepareRecordingTest, WithoutACaptureOnlyTheStateIsSet)
     EXPECT_EQ(state.PlayAreaRect.Bottom, 260);
 }
 
-TEST_F(PrepareRecordingTest, TwoRecordingsAppendTwoItemsEvenForTheSameSize)
+TEST_F(PrepareRecordingTest, ARecordedSizeIsListedOnce)
 {
     const size_t presets = sizes.items().size();
 
-    record({ 10, 10, 810, 610 }, &capture);
-    record({ 40, 40, 840, 640 }, &capture);
+    record({ 10, 10, 810, 610 }, &capture); // a preset size
+    record({ 10, 10, 710, 510 }, &capture);
+    record({ 40, 40, 740, 540 }, &capture); // the same size elsewhere
 
-    ASSERT_EQ(sizes.items().size(), presets + 2);
-    EXPECT_EQ(sizes.items()[presets], "800-600");
-    EXPECT_EQ(sizes.items()[presets + 1], "800-600");
-    const SizeChoice appended = sizes.choice(static_cast<int>(presets + 1));
+    ASSERT_EQ(sizes.items().size(), presets + 1);
+    EXPECT_EQ(sizes.items()[presets], "700-500");
+    const SizeChoice appended = sizes.choice(static_cast<int>(presets));
     EXPECT_EQ(appended.kind, SizeChoiceKind::Resize);
-    EXPECT_EQ(appended.size.width, 800);
-    EXPECT_EQ(appended.size.height, 600);
+    EXPECT_EQ(appended.size.width, 700);
+    EXPECT_EQ(appended.size.height, 500);
 }
 
 class ConfinementTest : public PrepareRecordingTest, public testing::WithParamInterface<int> { };

@@ -376,7 +376,7 @@ TEST_F(RecorderTest, StopFillsSummaryAndArmsTheSaveTimer)
     wait(700);
     key(platform::kKeyDown, kKeyEsc);
     EXPECT_EQ(capture.LabelDateTime, "From: 5000 to: 6000, duration: 1000");
-    EXPECT_EQ(capture.LabelLength, "1");
+    EXPECT_EQ(capture.LabelLength, "2"); // down and up
     EXPECT_EQ(capture.LabelCaptureArea, "x1:100, y1:100, x2:900, y2:700");
     EXPECT_EQ(capture.LabelResolution, "resw=\"1920\" resh=\"1080\"");
     EXPECT_EQ(capture.preview().width, 800);
@@ -387,11 +387,11 @@ TEST_F(RecorderTest, StopFillsSummaryAndArmsTheSaveTimer)
     EXPECT_FALSE(recorder.timerSave().isActive());
 }
 
-TEST_F(RecorderTest, StopWithoutEventsShowsMinusOne)
+TEST_F(RecorderTest, StopWithoutEventsShowsNoEvents)
 {
     start();
     recorder.StopGlobalHook1Click();
-    EXPECT_EQ(capture.LabelLength, "-1");
+    EXPECT_EQ(capture.LabelLength, "0");
     EXPECT_THAT(host.steps, ElementsAre("show", "close", "close", "front"));
 }
 
@@ -446,11 +446,16 @@ TEST_F(RecorderTest, ReportLogOfOneClickAndOneKey)
 
 TEST_F(RecorderTest, StartFailuresAreReported)
 {
+    // As "Record" left it: confined to the area, the main window hidden.
+    confiner.confine(100, 100, 900, 700);
     input.failToStart = true;
     start();
     EXPECT_THAT(dialogs.messages, ElementsAre("No Journal Hook available"));
-    EXPECT_TRUE(state.Capturing);
+    // The start is undone: nothing confined, the windows back.
+    EXPECT_FALSE(state.Capturing);
     EXPECT_FALSE(state.FHookStarted);
+    EXPECT_FALSE(confiner.isConfined());
+    EXPECT_THAT(host.steps, ElementsAre("close", "show"));
 
     input.failToStart = false;
     start();

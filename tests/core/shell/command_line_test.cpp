@@ -43,6 +43,14 @@ StartupCommand capture(int x, int y, int w, int h, bool fullScreen = false)
     return command;
 }
 
+// A first argument that is no command starts nothing and says so on standard error.
+StartupCommand notCommand(const std::string& keyword)
+{
+    StartupCommand command;
+    command.message = "gestalo-gui: \"" + keyword + "\" is not a command (open, edit, capture); nothing is started.";
+    return command;
+}
+
 StartupCommand message(std::string text)
 {
     StartupCommand command;
@@ -71,16 +79,18 @@ TEST_P(CommandLine, ParsesToCommandOrMessage)
 const std::string kNotEnough(kNotEnoughCaptureParametersMessage);
 
 INSTANTIATE_TEST_SUITE_P(Forms, CommandLine,
-    testing::Values(CommandCase { "none", {}, {} }, CommandCase { "unknown_keyword", { "record", "a.xml" }, {} },
-        CommandCase { "keywords_are_case_sensitive", { "Open", "/p/demo.xml" }, {} },
-        CommandCase { "capture_keyword_case_sensitive", { "CAPTURE", "fullscreen" }, {} },
+    testing::Values(CommandCase { "none", {}, {} },
+        CommandCase { "unknown_keyword", { "record", "a.xml" }, notCommand("record") },
+        CommandCase { "keywords_are_case_sensitive", { "Open", "/p/demo.xml" }, notCommand("Open") },
+        CommandCase { "capture_keyword_case_sensitive", { "CAPTURE", "fullscreen" }, notCommand("CAPTURE") },
         CommandCase { "open", { "open", "/p/demo.xml" }, open("/p/demo.xml") },
         CommandCase { "open_ignores_extra", { "open", "/p/demo.xml", "x", "y" }, open("/p/demo.xml") },
         CommandCase { "open_path_with_blanks", { "open", "/my projects/a b.xml" }, open("/my projects/a b.xml") },
         CommandCase { "edit", { "edit", "/p/demo.xml", "/m/model.usi" }, edit("/p/demo.xml", "/m/model.usi") },
         CommandCase { "capture_area", { "capture", "10", "20", "640", "480" }, capture(10, 20, 640, 480) },
+        CommandCase { "capture_fills_the_screen", { "capture", "0", "0", "1920", "1080" }, capture(0, 0, 1920, 1080) },
         CommandCase {
-            "capture_negative_origin", { "capture", "-1920", "-5", "800", "600" }, capture(-1920, -5, 800, 600) },
+            "capture_at_bottom_right", { "capture", "1120", "480", "800", "600" }, capture(1120, 480, 800, 600) },
         CommandCase {
             "capture_ignores_extra", { "capture", "10", "20", "640", "480", "junk" }, capture(10, 20, 640, 480) },
         CommandCase { "capture_fullscreen", { "capture", "fullscreen" }, capture(0, 0, 1920, 1080, true) },
@@ -109,9 +119,55 @@ INSTANTIATE_TEST_SUITE_P(Faults, CommandLine,
         CommandCase { "empty_value", { "capture", "", "20", "640", "480" },
             message("Cannot capture screen: the left edge X \"\" is not a whole number.") },
         CommandCase { "zero_width", { "capture", "10", "20", "0", "480" },
-            message("Cannot capture screen: the width and height must be at least 1 pixel.") },
+            message("Cannot capture screen: the width W \"0\" must be at least 1 pixel.") },
         CommandCase { "negative_height", { "capture", "10", "20", "640", "-480" },
-            message("Cannot capture screen: the width and height must be at least 1 pixel.") }),
+            message("Cannot capture screen: the height H \"-480\" must be at least 1 pixel.") },
+        CommandCase { "negative_left", { "capture", "-1920", "-5", "800", "600" },
+            message("Cannot capture screen: the left edge X \"-1920\" is off the screen, which starts at 0.") },
+        CommandCase { "negative_top", { "capture", "10", "-5", "800", "600" },
+            message("Cannot capture screen: the top edge Y \"-5\" is off the screen, which starts at 0.") },
+        CommandCase { "off_the_right", { "capture", "1121", "20", "800", "600" },
+            message("Cannot capture screen: the right edge X + W = 1921 is off the screen, which is 1920 pixels "
+                    "wide.") },
+        CommandCase { "beyond_the_right", { "capture", "5000", "20", "800", "600" },
+            message("Cannot capture screen: the right edge X + W = 5800 is off the screen, which is 1920 pixels "
+                    "wide.") },
+        CommandCase { "off_the_bottom", { "capture", "10", "560", "640", "521" },
+            message("Cannot capture screen: the bottom edge Y + H = 1081 is off the screen, which is 1080 pixels "
+                    "high.") },
+        CommandCase { "sum_beyond_32_bits", { "capture", "2147483647", "0", "2147483647", "10" },
+            message("Cannot capture screen: the right edge X + W = 4294967294 is off the screen, which is 1920 "
+                    "pixels wide.") }),
     [](const testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+
+struct InformationCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* startsWith; // nullptr: no answer, the program starts
+};
+
+class Information : public testing::TestWithParam<InformationCase> { };
+
+TEST_P(Information, AnswersOnlyAsTheFirstArgument)
+{
+    const InformationCase& c = GetParam();
+    const std::optional<std::string> answer = informationRequest(c.arguments);
+    if (!c.startsWith) {
+        EXPECT_FALSE(answer.has_value()) << *answer;
+        return;
+    }
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->rfind(c.startsWith, 0), 0u) << *answer;
+    EXPECT_EQ(answer->back(), '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, Information,
+    testing::Values(InformationCase { "help", { "--help" }, "Usage: gestalo-gui [COMMAND]\n" },
+        InformationCase { "help_ignores_extra", { "--help", "open" }, "Usage: gestalo-gui [COMMAND]\n" },
+        InformationCase { "version", { "--version" }, "Gestalo-GUI, ver. 2.2\n" },
+        InformationCase { "none", {}, nullptr }, InformationCase { "single_dash", { "-help" }, nullptr },
+        InformationCase { "after_a_command", { "open", "--help" }, nullptr },
+        InformationCase { "case_sensitive", { "--Version" }, nullptr }),
+    [](const testing::TestParamInfo<InformationCase>& info) { return info.param.name; });
 
 } // namespace

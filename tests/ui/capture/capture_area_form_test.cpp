@@ -123,8 +123,8 @@ TEST_F(CaptureAreaFormTest, RecordFixesTheAreaHidesThePanelAndShowsTheStopHint)
     EXPECT_THAT(capture.Memo1(),
         ElementsAre("<simulation id=\"3\" name=\"Login\"  x=\"100\" y=\"50\" w=\"640\" h=\"480\" "
                     "description=\"First try\" resw=\"1920\" resh=\"1080\">"));
-    ASSERT_EQ(comboBox()->count(), items + 1);
-    EXPECT_EQ(comboBox()->itemText(items), "640-480");
+    // 640-480 is a preset: the list stays as it was.
+    EXPECT_EQ(comboBox()->count(), items);
     EXPECT_TRUE(starts.empty());
 }
 
@@ -156,9 +156,10 @@ TEST_F(CaptureAreaFormTest, CountdownShowsThreeTwoOneAndStartsOnTheFourthTick)
     EXPECT_EQ(starts.size(), 1u);
 }
 
-TEST_F(CaptureAreaFormTest, NextShowingBringsThePanelBackAndKeepsTheAppendedSizes)
+TEST_F(CaptureAreaFormTest, NextShowingBringsThePanelBackAndKeepsTheAppendedSize)
 {
     form->showForNewCapture();
+    form->setAreaRect(QRect(100, 100, 700, 500));
     const int items = comboBox()->count();
     for (int recording = 0; recording < 2; ++recording) {
         form->BitBtn1Click();
@@ -169,10 +170,10 @@ TEST_F(CaptureAreaFormTest, NextShowingBringsThePanelBackAndKeepsTheAppendedSize
 
     EXPECT_TRUE(child<QWidget>("Panel1")->isVisible());
     EXPECT_TRUE(label()->isVisible());
-    EXPECT_EQ(caption(), "Resolution: 800 x 600");
-    ASSERT_EQ(comboBox()->count(), items + 2);
-    EXPECT_EQ(comboBox()->itemText(items), "800-600");
-    EXPECT_EQ(comboBox()->itemText(items + 1), "800-600");
+    EXPECT_EQ(caption(), "Resolution: 700 x 500");
+    // Two recordings of one size add one item.
+    ASSERT_EQ(comboBox()->count(), items + 1);
+    EXPECT_EQ(comboBox()->itemText(items), "700-500");
     EXPECT_EQ(starts.size(), 2u);
 }
 
@@ -189,6 +190,99 @@ TEST_F(CaptureAreaFormTest, AbortLeavesNoRecordingBehind)
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(capture.Memo1().empty());
     EXPECT_TRUE(starts.empty());
+}
+
+TEST_F(CaptureAreaFormTest, AbortBeforeOrDuringTheCountdownLeavesNothingRunning)
+{
+    struct AbortCase {
+        const char* name;
+        int ticksBeforeAbort; // -1: before "Record"
+        bool fromOutside; // closed by the window manager rather than "Abort"
+    };
+    const AbortCase cases[] = {
+        { "Abort button", -1, false },
+        { "window closed", -1, true },
+        { "Abort in the countdown", 2, false },
+        { "window closed in the countdown", 0, true },
+    };
+    QSignalSpy aborted(form.get(), &TFormCapture::aborted);
+    state.iOOA = 2;
+    for (const AbortCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        aborted.clear();
+        form->showForNewCapture();
+        if (c.ticksBeforeAbort >= 0) {
+            form->BitBtn1Click();
+            ASSERT_TRUE(confiner.isConfined());
+            for (int tick = 0; tick < c.ticksBeforeAbort; ++tick)
+                form->TimerCountDownTimer();
+        }
+
+        if (c.fromOutside)
+            form->close();
+        else
+            form->BitBtn3Click();
+
+        EXPECT_EQ(aborted.count(), 1);
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_FALSE(timer()->isActive());
+        EXPECT_FALSE(confiner.isConfined());
+        // A tick still queued must not start the recorder.
+        form->TimerCountDownTimer();
+        EXPECT_TRUE(starts.empty());
+    }
+}
+
+TEST_F(CaptureAreaFormTest, ClosingAfterTheRecordingStartedIsNoAbort)
+{
+    QSignalSpy aborted(form.get(), &TFormCapture::aborted);
+    form->showForNewCapture();
+    form->BitBtn1Click();
+    for (int tick = 0; tick < 4; ++tick)
+        form->TimerCountDownTimer();
+    ASSERT_EQ(starts.size(), 1u);
+
+    form->close(); // as the recorder's stop does
+
+    EXPECT_EQ(aborted.count(), 0);
+}
+
+TEST_F(CaptureAreaFormTest, ASizeTooLargeForTheScreenKeepsTheFormOnIt)
+{
+    struct FitCase {
+        const char* name;
+        platform::Size screen;
+        QRect placed;
+        const char* chosen; // nullptr: "Record" at once
+        QRect expected;
+    };
+    const FitCase cases[] = {
+        // Moved up first: 1024 rows fit on 1080 once the form starts at 56.
+        { "moved", { 1920, 1080 }, QRect(560, 240, 800, 600), "1280-1024", QRect(560, 56, 1280, 1024) },
+        // Moved to the corner, then shrunk to the screen.
+        { "moved and shrunk", { 1024, 768 }, QRect(112, 84, 800, 600), "1280-1024", QRect(0, 0, 1024, 768) },
+        // Dragged partly off the screen: "Record" takes the area back onto it.
+        { "dragged off", { 1920, 1080 }, QRect(1500, -40, 800, 600), nullptr, QRect(1120, 0, 800, 600) },
+    };
+    for (const FitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        grabber.screen = c.screen;
+        form->showForNewCapture();
+        form->move(c.placed.topLeft()); // a drag is not kept on the screen
+        form->resize(c.placed.size());
+        if (c.chosen) {
+            choose(c.chosen);
+            EXPECT_EQ(form->areaRect(), c.expected);
+        }
+
+        form->BitBtn1Click();
+
+        EXPECT_EQ(form->areaRect(), c.expected);
+        const core::Rect& area = state.RecordAreaRect;
+        EXPECT_EQ(QRect(QPoint(int(area.Left), int(area.Top)), QPoint(int(area.Right) - 1, int(area.Bottom) - 1)),
+            c.expected);
+        form->BitBtn3Click();
+    }
 }
 
 TEST_F(CaptureAreaFormTest, SizeListResizesInPlaceAndFullScreenCoversTheScreen)

@@ -123,6 +123,44 @@ TEST_F(CaptureWindowTest, NavigationButtonsStepAmongSiblings)
     EXPECT_EQ(viewSelection(), std::vector<core::TreeNode*> { event(5) });
 }
 
+TEST_F(CaptureWindowTest, KeysInTheTreeShowTheEventTheyLandOnAsAClickDoes)
+{
+    struct KeyCase {
+        Qt::Key key;
+        int landsOn; // 0: a page away, wherever the view's page ends
+    };
+    const KeyCase cases[] = {
+        { Qt::Key_Down, 3 },
+        { Qt::Key_Up, 1 },
+        { Qt::Key_End, 5 },
+        { Qt::Key_Home, 1 },
+        { Qt::Key_PageDown, 0 },
+        { Qt::Key_PageUp, 1 },
+    };
+    QSignalSpy images(window.data(), &TFormThumb::imagesRequested);
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        click(event(2));
+        state.DragEnable = true;
+        images.clear();
+
+        QTest::keyClick(window->TreeViewEvents(), c.key);
+
+        const int landsOn = c.landsOn
+            ? c.landsOn
+            : window->eventTreeModel().nodeAt(window->TreeViewEvents()->currentIndex())->index() + 1;
+        ASSERT_GT(landsOn, c.landsOn ? 0 : 2) << "the key moved nowhere";
+        const QString position = QString::number(landsOn);
+        EXPECT_EQ(numbering(), position + " / 5");
+        EXPECT_EQ(shown(EventField::Id), "event" + position);
+        EXPECT_EQ(shown(EventField::Description), "step " + position);
+        ASSERT_EQ(images.count(), 1);
+        EXPECT_EQ(images.at(0).at(0).value<core::TreeNode*>(), event(landsOn));
+        EXPECT_FALSE(state.DragEnable);
+        EXPECT_EQ(viewSelection(), std::vector<core::TreeNode*> { event(landsOn) });
+    }
+}
+
 TEST_F(CaptureWindowTest, CtrlClickAndFromToSelectSiblings)
 {
     click(event(1));

@@ -3,32 +3,81 @@
 #include "core/capture/snapshot_list.h"
 #include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
+#include "ui/capture/capture_area_form.h"
 #include "ui/capture/tray_icon.h"
+#include "ui/editor/capture_window.h"
+#include "ui/editor/editor_fixture.h"
 #include "ui/fake_app_context.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/warning_dialog.h"
+#include "ui/storage/progress_dialogs.h"
 
 #include "ui/ui_test_app.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <functional>
 
 using namespace gestalo;
 using testing::ElementsAre;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 QApplication& application() { return gestalo::test::testApplication(); }
+
+// Answers each modal dialog as it comes up (the question, the save dialog).
+class ModalAnswerer : public QObject {
+public:
+    explicit ModalAnswerer(std::function<void(QWidget*)> answer)
+        : m_answer(std::move(answer))
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == m_last)
+                return;
+            m_last = modal;
+            seen << modal->objectName();
+            m_answer(modal);
+        });
+        m_poll.start(5);
+    }
+    QStringList seen;
+
+private:
+    std::function<void(QWidget*)> m_answer;
+    QTimer m_poll;
+    QPointer<QWidget> m_last;
+};
+
+struct TempDir {
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "gestalo-main-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+};
 
 class MainWindowTest : public testing::Test, protected gestalo::test::FakeAppContext {
 protected:
@@ -106,6 +155,189 @@ TEST_F(MainWindowTest, CloseWithoutCaptureSaysSo)
     window.Close1Click();
     EXPECT_THAT(dialogs.messages, ElementsAre("Nothing to close!"));
 }
+
+// A capture window holding a recording, as New and a recording leave it.
+ui::TFormThumb* addRecordedCapture(ui::TForm1& window, ui::AppContext& context, const std::string& name)
+{
+    auto* capture = new ui::TFormThumb(context);
+    capture->capture().LabelName = name;
+    capture->capture().setSimulationLines({ "<simulation id=\"1\" name=\"" + name
+            + "\"  x=\"0\" y=\"0\" w=\"800\" h=\"600\" description=\"\" resw=\"1920\" resh=\"1080\">",
+        "<task id=\"task0\" time=\"40\" event=\"LeftButtonDown\" x=\"101\" y=\"201\" />", "</simulation>" });
+    ui::test::addEvent(capture->capture(), "LeftButtonDown", 0);
+    capture->capture().notifyLabelsChanged();
+    window.addCaptureWindow(capture);
+    return capture;
+}
+
+bool captureWindowOpen(ui::TForm1& window)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return window.CheckOpenFile();
+}
+
+struct CloseCase {
+    const char* name;
+    QMessageBox::StandardButton answer;
+    bool saveDialogAccepted;
+    bool staysOpen;
+};
+
+class UnsavedCaptureTest : public MainWindowTest, public testing::WithParamInterface<CloseCase> { };
+
+TEST_P(UnsavedCaptureTest, CloseAsksAndClosesOnlyWhenDiscardedOrSaved)
+{
+    const CloseCase& c = GetParam();
+    TempDir folder;
+    QPointer<ui::TFormThumb> capture = addRecordedCapture(window, context, "Checkout");
+    QString question;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            question = box->text();
+            box->button(c.answer)->click();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (c.saveDialogAccepted) {
+                dialog->selectFile(QString::fromStdString((folder.path / "Checkout").string()));
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                dialog->reject();
+            }
+        }
+    });
+
+    window.Close1Click();
+
+    EXPECT_EQ(question, "Save the capture \"Checkout\" before closing?");
+    EXPECT_EQ(captureWindowOpen(window), c.staysOpen);
+    EXPECT_EQ(fs::exists(folder.path / "Checkout" / "Checkout.xml"), c.saveDialogAccepted);
+    if (c.staysOpen) {
+        ASSERT_TRUE(capture);
+        EXPECT_EQ(capture->capture().eventTree().childCount(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UnsavedCaptureTest,
+    testing::Values(CloseCase { "Cancel", QMessageBox::Cancel, false, true },
+        CloseCase { "Discard", QMessageBox::Discard, false, false },
+        CloseCase { "SaveDialogCancelled", QMessageBox::Save, false, true },
+        CloseCase { "Save", QMessageBox::Save, true, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindowTest, SavedOrEmptyCapturesCloseWithoutAQuestionAndExitCanBeCancelled)
+{
+    TempDir folder;
+    ui::TFormThumb* capture = addRecordedCapture(window, context, "Checkout");
+    ModalAnswerer answerer([](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->button(QMessageBox::Cancel)->click();
+    });
+
+    window.close(); // Exit
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(captureWindowOpen(window));
+    EXPECT_THAT(answerer.seen, ElementsAre("SaveBeforeClosing"));
+
+    ASSERT_TRUE(window.SaveAll(QString::fromStdString((folder.path / "Checkout").string())));
+    window.Close1Click();
+    EXPECT_FALSE(captureWindowOpen(window));
+
+    window.addCaptureWindow(new ui::TFormThumb(context)); // New, nothing recorded yet
+    window.Close1Click();
+    EXPECT_FALSE(captureWindowOpen(window));
+    EXPECT_THAT(answerer.seen, ElementsAre("SaveBeforeClosing"));
+    (void)capture;
+}
+
+TEST_F(MainWindowTest, StatusBarFollowsTheActiveCapture)
+{
+    ui::TFormThumb* first = addRecordedCapture(window, context, "Login");
+    EXPECT_EQ(window.statusPanelText(), "Login");
+    addRecordedCapture(window, context, "Checkout");
+    EXPECT_EQ(window.statusPanelText(), "Checkout");
+    window.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+    EXPECT_EQ(window.statusPanelText(), "Login");
+}
+
+TEST_F(MainWindowTest, OpenFromTheCommandLineReplacesAnOpenCaptureWithoutTheOpeningDialog)
+{
+    TempDir folder;
+    addRecordedCapture(window, context, "Saved");
+    ASSERT_TRUE(window.SaveAll(QString::fromStdString((folder.path / "Saved").string())));
+    ui::TFormThumb* open = addRecordedCapture(window, context, "Unsaved");
+    ModalAnswerer answerer([](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->button(QMessageBox::Discard)->click();
+    });
+    int openingShown = 0;
+    struct ShowCounter : QObject {
+        int& count;
+        explicit ShowCounter(int& c)
+            : count(c)
+        {
+        }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::Show;
+            return false;
+        }
+    } counter(openingShown);
+    window.FormOpening()->installEventFilter(&counter);
+    dialogs.messages.clear();
+
+    ui::TFormThumb* opened = window.OpenParam(QString::fromStdString((folder.path / "Saved" / "Saved.xml").string()));
+
+    ASSERT_NE(opened, nullptr);
+    EXPECT_NE(opened, open);
+    EXPECT_EQ(window.captureWindows().size(), 1);
+    EXPECT_EQ(opened->capture().LabelName, "Saved");
+    EXPECT_EQ(opened->windowTitle(), "Saved");
+    EXPECT_TRUE(opened->parentWidget()->isMaximized());
+    EXPECT_EQ(openingShown, 0);
+    EXPECT_THAT(answerer.seen, ElementsAre("SaveBeforeClosing"));
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message; // shown and printed; "" for the system's own reason
+    const char* onlyPrinted; // no dialog, this line on standard error
+};
+
+class CommandLineRefusalTest : public MainWindowTest, public testing::WithParamInterface<RefusalCase> { };
+
+TEST_P(CommandLineRefusalTest, IsShownAndPrintedToStandardError)
+{
+    const RefusalCase& c = GetParam();
+    window.setStartupArguments(c.arguments);
+    testing::internal::CaptureStderr();
+    window.TimerParamTimer();
+    const std::string printed = testing::internal::GetCapturedStderr();
+
+    if (c.onlyPrinted) {
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_EQ(printed, std::string(c.onlyPrinted) + "\n");
+    } else {
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        if (*c.message)
+            EXPECT_EQ(dialogs.messages[0], c.message);
+        EXPECT_EQ(printed, "gestalo-gui: " + dialogs.messages[0] + "\n");
+    }
+    EXPECT_FALSE(window.CheckOpenFile());
+    EXPECT_FALSE(window.FormCapture()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineRefusalTest,
+    testing::Values(RefusalCase { "UnknownCommand", { "Open", "a.xml" }, nullptr,
+                        "gestalo-gui: \"Open\" is not a command (open, edit, capture); nothing is started." },
+        RefusalCase {
+            "NotEnoughParameters", { "capture", "1", "2" }, "Cannot capture screen: not enough parameters", nullptr },
+        RefusalCase { "OffTheScreen", { "capture", "1500", "0", "800", "600" },
+            "Cannot capture screen: the right edge X + W = 2300 is off the screen, which is 1920 pixels wide.",
+            nullptr },
+        RefusalCase { "MissingProject", { "open", "/nonexistent/none.xml" }, "", nullptr },
+        RefusalCase { "EditNotAProject", { "edit", "/proc/self/status", "model.xml" }, "", nullptr }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ShortcutCase {
     const char* name;
