@@ -142,6 +142,10 @@ bool JournalRecorder::isCtrlDown() const { return (m_current.modifiers & platfor
 
 std::string JournalRecorder::GetCharFromVirtualKey(uint16_t key)
 {
+    // The source tells what the key typed in the layout of its moment; asking
+    // the layout now could give the layout that followed it.
+    if (m_current.text && key == (m_current.paramL & 0xFFFF))
+        return *m_current.text;
     return m_platform.keyboard.textForKey(key, m_current.modifiers, m_current.group);
 }
 

@@ -173,6 +173,21 @@ TEST_F(RecorderTest, KeyEventsRecordCharacterCodesAndNoPosition)
     EXPECT_EQ(capture.Memo1()[1], "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"0\" before=\"\" after=\"\" />");
 }
 
+// The source may know what a key typed in the layout of its moment; that wins
+// over asking the layout afterwards, which may have changed since.
+TEST_F(RecorderTest, KeyTextFromTheSourceWinsOverTheLayoutNow)
+{
+    start();
+    HookRecord press { platform::kKeyDown, kKeyA, 1, clock.nowMs, 0, 0 };
+    press.text = "z";
+    input.deliver(press);
+    press.text = "";
+    input.deliver(press);
+    ASSERT_EQ(capture.eventTree().childCount(), 2);
+    EXPECT_EQ(capture.eventTree().child(0).child(6).text(), "key=\"122\"");
+    EXPECT_EQ(capture.eventTree().child(1).child(6).text(), "key=\"0\"");
+}
+
 TEST_F(RecorderTest, F10HeldWithAutoRepeatTakesExtraShotsWithoutEvents)
 {
     start();

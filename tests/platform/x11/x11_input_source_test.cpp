@@ -15,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gestalo::platform {
@@ -210,6 +211,39 @@ TEST_F(X11InputSourceTest, ButtonsFollowPointerMappingChangedWhileRecording)
     for (size_t i = 0; i < records.size(); ++i) {
         EXPECT_EQ(records[i].message, expected[i].message) << "record " << i;
         EXPECT_EQ(records[i].paramL, expected[i].paramL) << "record " << i;
+    }
+}
+
+// Puts the US layout back, whatever the test did.
+class GermanLayoutForAWhile {
+public:
+    bool set() { return std::system("setxkbmap de") == 0; }
+    ~GermanLayoutForAWhile() { std::system("setxkbmap us"); }
+};
+
+// The layout changes between two presses of the key right of T (y in the US
+// layout, z in the German one) and nothing is delivered until both are done:
+// each press still types, and is coded, as its own layout had it.
+TEST_F(X11InputSourceTest, KeysFollowTheLayoutActiveWhenPressed)
+{
+    XTestInjector injector;
+    ASSERT_TRUE(injector.connected());
+    constexpr int kKeycodeRightOfT = 29;
+    constexpr uint32_t kScanCode = (kKeycodeRightOfT - 8) * 256;
+    GermanLayoutForAWhile german;
+    injector.tapKey(kKeycodeRightOfT);
+    ASSERT_TRUE(german.set());
+    injector.tapKey(kKeycodeRightOfT);
+    const std::vector<HookRecord> records = recordsUpToMarker();
+
+    ASSERT_EQ(records.size(), 4u) << testing::PrintToString(records);
+    const std::vector<std::pair<uint32_t, std::string>> expected
+        = { { kScanCode + 'Y', "y" }, { kScanCode + 'Y', "y" }, { kScanCode + 'Z', "z" }, { kScanCode + 'Z', "z" } };
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i));
+        EXPECT_EQ(records[i].paramL, expected[i].first);
+        ASSERT_TRUE(records[i].text.has_value());
+        EXPECT_EQ(*records[i].text, expected[i].second);
     }
 }
 
