@@ -10,6 +10,7 @@ namespace gestalo::platform {
 class Timer {
 public:
     virtual ~Timer() = default;
+    // A running timer restarts with the new interval.
     virtual void setIntervalMs(int intervalMs) = 0;
     virtual int intervalMs() const = 0;
     virtual void setSingleShot(bool singleShot) = 0;

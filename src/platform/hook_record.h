@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace gestalo::platform {
 
@@ -42,6 +44,10 @@ struct HookRecord {
     uint32_t modifiers = 0;
     // Keyboard layout group active for this message (XKB group index).
     uint32_t group = 0;
+    // Keys: the Latin-1 text the key typed in the layout active when it was
+    // pressed (empty for none), when the source can tell; a layout change
+    // before the record is handled must not alter it.
+    std::optional<std::string> text = std::nullopt;
 };
 
 inline bool isKeyMessage(uint32_t message) { return message == kKeyDown || message == kKeyUp; }

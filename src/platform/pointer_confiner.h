@@ -7,7 +7,9 @@ namespace gestalo::platform {
 class PointerConfiner {
 public:
     virtual ~PointerConfiner() = default;
-    // Edges are inclusive: the pointer may stand on (right, bottom).
+    // Edges are inclusive: the pointer may stand on (right, bottom). Returns
+    // once the confinement holds, every earlier request of the confiner
+    // carried out.
     virtual void confine(int left, int top, int right, int bottom) = 0;
     virtual void release() = 0;
     virtual bool isConfined() const = 0;

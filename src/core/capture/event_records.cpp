@@ -254,13 +254,4 @@ std::string TakeString(const TreeNode& node)
     return s;
 }
 
-int FirstDelimiter(std::string_view delimiters, std::string_view s)
-{
-    const size_t nul = s.find('\0');
-    if (nul != std::string_view::npos)
-        s = s.substr(0, nul);
-    const size_t at = s.find_first_of(delimiters);
-    return static_cast<int>(at == std::string_view::npos ? s.size() : at);
-}
-
 } // namespace gestalo::core

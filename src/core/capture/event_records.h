@@ -103,8 +103,4 @@ std::string ExtractValueFromTTreeNode(const TreeNode& node, std::string_view pro
 // The event node as one XML element: "<event " + " " + child ... + "/>".
 std::string TakeString(const TreeNode& node);
 
-// Index of the first character of s (up to its first NUL) that is one of
-// delimiters; the scanned length when there is none.
-int FirstDelimiter(std::string_view delimiters, std::string_view s);
-
 } // namespace gestalo::core

@@ -17,9 +17,11 @@ namespace gestalo::core {
 
 namespace {
 
-constexpr uint32_t kParamF10 = 17529;
-constexpr uint32_t kParamEsc = 283;
-constexpr uint32_t kParamSpace = 14624;
+// Keys are told apart by their virtual-key code alone: a remapped keyboard
+// (Esc swapped with Caps Lock, say) types Escape from another scan code.
+constexpr uint32_t kVirtualKeyF10 = 121;
+constexpr uint32_t kVirtualKeyEsc = 27;
+constexpr uint32_t kVirtualKeySpace = 32;
 
 constexpr int kStopToneHz = 1200;
 constexpr int kStopToneMs = 500;
@@ -31,6 +33,8 @@ bool isPointerMessage(uint32_t message)
 {
     return message >= platform::kMouseMove && message <= platform::kMiddleButtonUp;
 }
+
+uint32_t virtualKey(const platform::HookRecord& record) { return record.paramL & 0xFF; }
 
 } // namespace
 
@@ -133,7 +137,9 @@ void JournalRecorder::journalCancelled()
 
 int64_t JournalRecorder::eventTime()
 {
-    return static_cast<int64_t>(m_platform.clock.tickCountMs()) - m_state.StartCapturingTime;
+    // The 32-bit tick count wraps after about 49.7 days; the unsigned
+    // difference stays right across one wrap.
+    return static_cast<uint32_t>(m_platform.clock.tickCountMs() - static_cast<uint32_t>(m_state.StartCapturingTime));
 }
 
 bool JournalRecorder::isShiftDown() const { return (m_current.modifiers & platform::kShiftMask) != 0; }
@@ -142,6 +148,10 @@ bool JournalRecorder::isCtrlDown() const { return (m_current.modifiers & platfor
 
 std::string JournalRecorder::GetCharFromVirtualKey(uint16_t key)
 {
+    // The source tells what the key typed in the layout of its moment; asking
+    // the layout now could give the layout that followed it.
+    if (m_current.text && key == (m_current.paramL & 0xFFFF))
+        return *m_current.text;
     return m_platform.keyboard.textForKey(key, m_current.modifiers, m_current.group);
 }
 
@@ -180,21 +190,21 @@ void JournalRecorder::JournalProc(const platform::HookRecord& record)
     int switchValue = 0;
     switch (message) {
     case platform::kKeyDown:
-        if (record.paramL == kParamF10) {
+        if (virtualKey(record) == kVirtualKeyF10) {
             m_state.Pause = true;
             m_state.ControlKey = "F10";
             takeSnapShoot(m_state.iEventId, kIconF10Snapshot, 1);
             m_tray.setImageList(TrayImageList::ImageListCamera);
             m_timerSystemTray->start();
         }
-        if (record.paramL == kParamEsc || (record.paramL == kParamSpace && isCtrlDown())) {
+        if (virtualKey(record) == kVirtualKeyEsc || (virtualKey(record) == kVirtualKeySpace && isCtrlDown())) {
             stopSequence(mTime, StopTrigger::StopKey);
             return;
         }
         switchValue = m_state.iKeyDown;
         break;
     case platform::kKeyUp:
-        if (record.paramL == kParamF10) {
+        if (virtualKey(record) == kVirtualKeyF10) {
             m_state.Pause = false;
             m_state.ControlKey = "F10";
             if (m_state.Capturing)
@@ -264,6 +274,10 @@ void JournalRecorder::JournalProc(const platform::HookRecord& record)
 
 bool JournalRecorder::insideRecordArea(const platform::HookRecord& record) const
 {
+    // A key record holds a key code, not a position; typing is never "out of
+    // the area", whatever the pointer does.
+    if (platform::isKeyMessage(record.message))
+        return true;
     const int64_t x = record.paramL;
     const int64_t y = record.paramH;
     const Rect& area = m_state.RecordAreaRect;

@@ -27,7 +27,13 @@ public:
         auto& timers = m_loop.m_timers;
         timers.erase(std::remove(timers.begin(), timers.end(), &m_state), timers.end());
     }
-    void setIntervalMs(int intervalMs) override { m_state.intervalMs = intervalMs; }
+    void setIntervalMs(int intervalMs) override
+    {
+        m_state.intervalMs = intervalMs;
+        // As a QTimer does: a running timer starts its new interval afresh.
+        if (m_state.active)
+            start();
+    }
     int intervalMs() const override { return m_state.intervalMs; }
     void setSingleShot(bool singleShot) override { m_state.singleShot = singleShot; }
     void setCallback(std::function<void()> callback) override { m_state.callback = std::move(callback); }

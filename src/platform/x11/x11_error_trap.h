@@ -10,8 +10,8 @@ namespace gestalo::platform::x11 {
 // errors through one process-wide handler whose default exits the program;
 // our requests that may fail (a rectangle past a screen that just shrank, a
 // segment the server cannot see) must fail softly instead. One trap at a
-// time, on the thread that talks to the connection; XSync (or make a round
-// trip) before asking caught().
+// time, on the thread that talks to the connection; sync() (or a request that
+// waits for its reply) before asking caught() or letting the trap go.
 class ErrorTrap {
 public:
     explicit ErrorTrap(Display* display)
@@ -28,6 +28,8 @@ public:
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
 
+    // A round trip: the errors of every request sent so far have arrived.
+    void sync() { XSync(s_display, False); }
     bool caught() const { return s_errorCode != 0; }
     int errorCode() const { return s_errorCode; }
 

@@ -1,33 +1,17 @@
 #include "platform/x11/x11_keyboard_layout.h"
 
 #include "platform/x11/x11_display.h"
+#include "platform/x11/x11_key_text.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
-#include <xkbcommon/xkbcommon.h>
 
 namespace gestalo::platform {
 
 namespace {
 
 using x11::DisplayPtr;
-
-struct KeyboardDescFree {
-    void operator()(XkbDescPtr desc) const { XkbFreeKeyboard(desc, XkbAllComponentsMask, True); }
-};
-using KeyboardDescPtr = std::unique_ptr<XkbDescRec, KeyboardDescFree>;
-
-bool isDeadKey(KeySym sym) { return sym >= XK_dead_grave && sym <= XK_dead_greek; }
-
-// Ctrl with a letter or one of @ [ \ ] ^ _ types its control code, as on a
-// terminal; with any other key Ctrl changes nothing (Ctrl+Space stays a space).
-uint32_t applyControl(uint32_t character)
-{
-    if ((character >= '@' && character <= '_') || (character >= 'a' && character <= 'z'))
-        return character & 0x1f;
-    return character;
-}
+using x11::KeyboardDescPtr;
 
 class X11KeyboardLayout final : public KeyboardLayout {
 public:
@@ -52,24 +36,7 @@ public:
 
     std::string textForKey(uint16_t key, uint32_t modifiers, uint32_t group) override
     {
-        XkbDescPtr keyboard = currentKeyboard();
-        if (!keyboard)
-            return {};
-        const unsigned keycode = (key >> 8) + 8;
-        if (keycode < keyboard->min_key_code || keycode > keyboard->max_key_code)
-            return {};
-        const unsigned state = XkbBuildCoreState(modifiers & 0xff, group & 0x3);
-        unsigned consumed = 0;
-        KeySym sym = NoSymbol;
-        if (!XkbTranslateKeyCode(keyboard, static_cast<KeyCode>(keycode), state, &consumed, &sym) || sym == NoSymbol
-            || isDeadKey(sym))
-            return {};
-        uint32_t character = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(sym));
-        if ((modifiers & ControlMask) && !(consumed & ControlMask))
-            character = applyControl(character);
-        if (character == 0 || character > 0xff)
-            return {};
-        return std::string(1, static_cast<char>(character));
+        return x11::keyText(currentKeyboard(), (key >> 8) + 8u, modifiers, group);
     }
 
 private:
@@ -86,7 +53,7 @@ private:
         if (changed)
             m_keyboard.reset();
         if (!m_keyboard)
-            m_keyboard.reset(XkbGetMap(m_display.get(), XkbAllClientInfoMask, XkbUseCoreKbd));
+            m_keyboard = x11::loadKeyboard(m_display.get());
         return m_keyboard.get();
     }
 

@@ -101,8 +101,13 @@ TEST_P(EventKindLines, TableFactsAndLinesAreExact)
     const KindCase& c = GetParam();
     const EventKind* kind = findEventKind(c.kind);
     ASSERT_NE(kind, nullptr);
-    EXPECT_EQ(kind->treeIcon, c.treeIcon);
-    EXPECT_EQ(eventTreeIcon(c.kind), c.treeIcon);
+    // The icon the event node gets in the tree, not the table's field.
+    Capture capture;
+    const bool key = kind->source == EventSource::Keyboard;
+    const TreeNode* node
+        = AddEventsNode(capture, "event", "1", "0", c.kind, "1", "2", key ? "65" : "-1", "0", "0", "0", "1", " ");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->imageIndex(), c.treeIcon);
     EXPECT_EQ(kind->snapshotIcon, c.snapshotIcon);
     EXPECT_EQ(findEventKindByMessage(c.message), c.message ? kind : nullptr);
     EXPECT_EQ(activityLine(*kind, c.line), c.activity);
@@ -369,36 +374,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExtractValue,
         { "ValueWithInnerQuote", { R"(id="a"b")" }, "id", R"(a"b)" },
         { "OnlyOpeningQuote", { R"(id=")" }, "id", "" },
         { "ShortChildText", { "i" }, "i", "" },
-    }),
-    [](const auto& info) { return info.param.name; });
-
-struct DelimiterCase {
-    std::string name;
-    std::string delimiters;
-    std::string s;
-    int expected;
-};
-
-class FirstDelimiterTest : public ::testing::TestWithParam<DelimiterCase> { };
-
-TEST_P(FirstDelimiterTest, FindsTheFirstDelimiterBeforeAnyNul)
-{
-    const DelimiterCase& c = GetParam();
-    EXPECT_EQ(FirstDelimiter(c.delimiters, c.s), c.expected);
-}
-
-using namespace std::string_literals;
-
-INSTANTIATE_TEST_SUITE_P(Cases, FirstDelimiterTest,
-    ::testing::ValuesIn(std::vector<DelimiterCase> {
-        { "FirstOfSeveral", "-x", "1024-768", 4 },
-        { "EarliestPositionWins", "-x", "8x6-4", 1 },
-        { "AtStart", "-", "-5", 0 },
-        { "NoneGivesLength", "-", "1280", 4 },
-        { "EmptyText", "-", "", 0 },
-        { "NoDelimiters", "", "a-b", 3 },
-        { "StopsAtNul", "-", "12\0-4"s, 2 },
-        { "NulFirst", "-", "\0-"s, 0 },
     }),
     [](const auto& info) { return info.param.name; });
 

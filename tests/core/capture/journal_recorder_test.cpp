@@ -28,6 +28,8 @@ constexpr uint32_t kKeyEsc = 283;
 constexpr uint32_t kKeySpace = 14624;
 constexpr uint32_t kKeyF10 = 17529;
 constexpr uint32_t kKeyRight = 77 * 256 + 39; // types nothing
+constexpr uint32_t kKeyEscOnCapsLock = 58 * 256 + 27;
+constexpr uint32_t kKeyCapsLockOnEsc = 1 * 256 + 20;
 
 using FakeTray = test::RecordingTray;
 using FakeHost = test::RecordingHost;
@@ -171,6 +173,21 @@ TEST_F(RecorderTest, KeyEventsRecordCharacterCodesAndNoPosition)
     EXPECT_EQ(capture.Memo1()[1], "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"0\" before=\"\" after=\"\" />");
 }
 
+// The source may know what a key typed in the layout of its moment; that wins
+// over asking the layout afterwards, which may have changed since.
+TEST_F(RecorderTest, KeyTextFromTheSourceWinsOverTheLayoutNow)
+{
+    start();
+    HookRecord press { platform::kKeyDown, kKeyA, 1, clock.nowMs, 0, 0 };
+    press.text = "z";
+    input.deliver(press);
+    press.text = "";
+    input.deliver(press);
+    ASSERT_EQ(capture.eventTree().childCount(), 2);
+    EXPECT_EQ(capture.eventTree().child(0).child(6).text(), "key=\"122\"");
+    EXPECT_EQ(capture.eventTree().child(1).child(6).text(), "key=\"0\"");
+}
+
 TEST_F(RecorderTest, F10HeldWithAutoRepeatTakesExtraShotsWithoutEvents)
 {
     start();
@@ -202,6 +219,33 @@ TEST_F(RecorderTest, F10HeldWithAutoRepeatTakesExtraShotsWithoutEvents)
     EXPECT_THAT(tray.lists, testing::Contains(TrayImageList::ImageListCamera));
     EXPECT_EQ(tray.lists.back(), TrayImageList::ImageListTrayIcon);
 }
+
+struct PauseKeyCase {
+    const char* name;
+    uint32_t paramL;
+    bool pauses;
+};
+
+void PrintTo(const PauseKeyCase& c, std::ostream* os) { *os << c.name; }
+
+class RecorderPauseKeyTest : public RecorderTest, public testing::WithParamInterface<PauseKeyCase> { };
+
+// F10 is known by its virtual-key code, wherever the layout puts it.
+TEST_P(RecorderPauseKeyTest, F10IsKnownByItsVirtualKey)
+{
+    start();
+    key(platform::kKeyDown, GetParam().paramL);
+    EXPECT_EQ(state.Pause, GetParam().pauses);
+    EXPECT_EQ(eventTypes(), GetParam().pauses ? std::vector<std::string> {} : std::vector<std::string> { "KeyDown" });
+    key(platform::kKeyUp, GetParam().paramL);
+    EXPECT_FALSE(state.Pause);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RecorderPauseKeyTest,
+    testing::Values(PauseKeyCase { "F10", kKeyF10, true },
+        PauseKeyCase { "F10FromAnotherScanCode", 88 * 256 + 121, true },
+        PauseKeyCase { "F10ScanCodeTypingF11", 68 * 256 + 122, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecorderTest, TrayTimerShowsPauseWhileF10IsHeld)
 {
@@ -239,31 +283,35 @@ INSTANTIATE_TEST_SUITE_P(Edges, RecorderAreaTest,
 struct OutOfAreaCase {
     int iOOA;
     std::vector<std::string> types;
-    std::vector<std::string> simulation;
+    size_t snapshots;
 };
+
+void PrintTo(const OutOfAreaCase& c, std::ostream* os) { *os << "iOOA " << c.iOOA; }
 
 class RecorderOutOfAreaTest : public RecorderTest, public testing::WithParamInterface<OutOfAreaCase> { };
 
-TEST_P(RecorderOutOfAreaTest, KeyEventsFallOutsideTheArea)
+// The area test is about the pointer: typing is recorded whatever iOOA says,
+// while a click outside the area follows it.
+TEST_P(RecorderOutOfAreaTest, OnlyPointerEventsCanFallOutsideTheArea)
 {
     state.iOOA = GetParam().iOOA;
     start();
     tap(kKeyA);
+    send(platform::kLeftButtonDown, 20, 30);
     EXPECT_EQ(eventTypes(), GetParam().types);
-    EXPECT_EQ(capture.Memo1(), GetParam().simulation);
-    EXPECT_EQ(actions().size(), 2u);
-    EXPECT_TRUE(snaps.empty() == (GetParam().iOOA != 2));
+    ASSERT_GE(capture.Memo1().size(), 2u);
+    EXPECT_EQ(
+        capture.Memo1()[0], "<task id=\"task0\" time=\"0\" event=\"KeyDown\" key=\"97\" before=\"\" after=\"\" />");
+    EXPECT_EQ(capture.Memo1()[1], "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"97\" before=\"\" after=\"\" />");
+    EXPECT_EQ(capture.eventTree().child(0).child(6).text(), "key=\"97\"");
+    EXPECT_EQ(actions().size(), 3u);
+    EXPECT_EQ(snaps.size(), GetParam().snapshots);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RecorderOutOfAreaTest,
-    testing::Values(
-        OutOfAreaCase { 0, { "OutOfArea", "OutOfArea" },
-            { "<task id=\"task0\" time=\"0\" event=\"OOA\" x=\"7745\" y=\"1\" before=\"\" after=\"\" />",
-                "<task id=\"task1\" time=\"0\" event=\"OOA\" x=\"7745\" y=\"1\" before=\"\" after=\"\" />" } },
-        OutOfAreaCase { 1, {}, {} },
-        OutOfAreaCase { 2, { "KeyDown", "KeyUp" },
-            { "<task id=\"task0\" time=\"0\" event=\"KeyDown\" key=\"97\" before=\"\" after=\"\" />",
-                "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"97\" before=\"\" after=\"\" />" } }),
+    testing::Values(OutOfAreaCase { 0, { "KeyDown", "KeyUp", "OutOfArea" }, 2 },
+        OutOfAreaCase { 1, { "KeyDown", "KeyUp" }, 2 },
+        OutOfAreaCase { 2, { "KeyDown", "KeyUp", "LeftButtonDown" }, 3 }),
     [](const auto& info) { return "iOOA" + std::to_string(info.param.iOOA); });
 
 TEST_F(RecorderTest, OutOfAreaNodeKeepsIconZeroAndKeyMinusOne)
@@ -334,6 +382,8 @@ struct StopCase {
     std::vector<std::string> windowSteps;
 };
 
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
 class RecorderStopTest : public RecorderTest, public testing::WithParamInterface<StopCase> { };
 
 TEST_P(RecorderStopTest, StopIsNeverRecorded)
@@ -365,7 +415,14 @@ INSTANTIATE_TEST_SUITE_P(Keys, RecorderStopTest,
                 { 513, 200, 200, 0, kCtrlShift, 0 } },
             { "KeyDown", "KeyDown" }, { "show", "close", "close", "front" } },
         StopCase { "SpaceWithoutCtrlIsAKey", { { 256, kKeySpace, 1, 0, 0, 0 }, { 256, kKeyEsc, 1, 0, 0, 0 } },
-            { "KeyDown" }, { "close", "show" } }),
+            { "KeyDown" }, { "close", "show" } },
+        // caps:swapescape: the Caps Lock key types Escape, the Esc key Caps Lock.
+        StopCase { "EscapeTypedByAnotherKey",
+            { { 256, kKeyCapsLockOnEsc, 1, 0, 0, 0 }, { 256, kKeyEscOnCapsLock, 1, 0, 0, 0 } }, { "KeyDown" },
+            { "close", "show" } },
+        StopCase { "CtrlSpaceFromAnotherScanCode",
+            { { 256, kKeyCtrl, 1, 0, 0, 0 }, { 256, 65 * 256 + 32, 1, 0, platform::kControlMask, 0 } }, { "KeyDown" },
+            { "close", "show" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecorderTest, StopFillsSummaryAndArmsTheSaveTimer)
@@ -404,13 +461,20 @@ TEST_F(RecorderTest, DelayedShotsDueAtStopAreStillTaken)
     EXPECT_THAT(snapSummary(), ElementsAre("event0/10/0", "event0/10/1", "event0/10/1"));
 }
 
-TEST_F(RecorderTest, EventTimeTurnsNegativeWhenTheTickCounterWraps)
+// 49.7 days after boot the 32-bit tick count starts again from 0; times
+// and durations count on across the wrap.
+TEST_F(RecorderTest, EventTimeCountsOnWhenTheTickCounterWraps)
 {
     clock.nowMs = 0xFFFFFF00u;
     start();
     clock.nowMs = 0x10;
     send(platform::kLeftButtonDown, 150, 150);
-    EXPECT_EQ(capture.eventTree().child(0).child(1).text(), "time=\"-4294967024\"");
+    EXPECT_EQ(capture.eventTree().child(0).child(1).text(), "time=\"272\"");
+    EXPECT_EQ(capture.MemoActivity()[0], "Left Mouse Down at X pos 150 and Y pos 150 at time:272");
+    clock.nowMs = 0x3F0;
+    key(platform::kKeyDown, kKeyEsc);
+    EXPECT_EQ(capture.LabelDateTime, "From: 4294967040 to: 1008, duration: 1264");
+    EXPECT_THAT(log.lines(), testing::Contains("<simDuration t=\"1.264\"/>"));
 }
 
 TEST_F(RecorderTest, ReportLogOfOneClickAndOneKey)

@@ -78,25 +78,44 @@ TEST(EventTreeRules, EventNodeIsCompleteWhenNoChildLacksAValue)
     EXPECT_FALSE(CheckNode(event));
 }
 
+struct KindIconCase {
+    std::string kind;
+    int incomplete;
+    int complete;
+};
+
+void PrintTo(const KindIconCase& c, std::ostream* os) { *os << c.kind; }
+
+class KindIconTest : public ::testing::TestWithParam<KindIconCase> { };
+
 // Every kind: the not-complete icon when new, the complete one once images
 // and hot area are filled, and back when one of them is cleared.
-TEST(EventTreeRules, KindIconFollowsCompleteness)
+TEST_P(KindIconTest, KindIconFollowsCompleteness)
 {
-    ASSERT_EQ(kindIconTable().size(), 17u);
-    for (const KindIcons& kind : kindIconTable()) {
-        Capture capture;
-        TreeNode& event = addEvent(capture, std::string(kind.kind), 1);
-        EXPECT_EQ(event.imageIndex(), kind.incomplete) << kind.kind;
+    const KindIconCase& c = GetParam();
+    Capture capture;
+    TreeNode& event = addEvent(capture, c.kind, 1);
+    EXPECT_EQ(event.imageIndex(), c.incomplete);
 
-        fillImagesAndHotArea(event);
-        UpDateTreeViewIcons(capture.eventTree());
-        EXPECT_EQ(event.imageIndex(), kind.complete) << kind.kind;
+    fillImagesAndHotArea(event);
+    UpDateTreeViewIcons(capture.eventTree());
+    EXPECT_EQ(event.imageIndex(), c.complete);
 
-        childStartingWith(event, "y2=").setText("y2=\"\"");
-        UpDateTreeViewIcons(capture.eventTree());
-        EXPECT_EQ(event.imageIndex(), kind.incomplete) << kind.kind;
-    }
+    childStartingWith(event, "y2=").setText("y2=\"\"");
+    UpDateTreeViewIcons(capture.eventTree());
+    EXPECT_EQ(event.imageIndex(), c.incomplete);
 }
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, KindIconTest,
+    ::testing::Values(KindIconCase { "LeftButtonDown", 0, 10 }, KindIconCase { "LeftButtonUp", 1, 11 },
+        KindIconCase { "RightButtonDown", 2, 12 }, KindIconCase { "RightButtonUp", 3, 13 },
+        KindIconCase { "MiddleButtonDown", 4, 14 }, KindIconCase { "MiddleButtonUp", 5, 15 },
+        KindIconCase { "KeyDown", 6, 16 }, KindIconCase { "KeyUp", 7, 17 }, KindIconCase { "MouseMove", 9, 19 },
+        KindIconCase { "JoyPrimaryDown", 29, 21 }, KindIconCase { "JoyPrimaryUp", 30, 22 },
+        KindIconCase { "JoySecondaryDown", 31, 23 }, KindIconCase { "JoySecondaryUp", 32, 24 },
+        KindIconCase { "JoyThirdDown", 33, 25 }, KindIconCase { "JoyThirdUp", 34, 26 },
+        KindIconCase { "JoyForthDown", 35, 27 }, KindIconCase { "JoyForthUp", 36, 28 }),
+    [](const auto& info) { return info.param.kind; });
 
 TEST(EventTreeRules, AttributeIconsFollowTheirValues)
 {
@@ -107,10 +126,10 @@ TEST(EventTreeRules, AttributeIconsFollowTheirValues)
     before.setText("before=\"3.jpg\"");
     key.setText("key=\"\"");
     UpDateTreeViewIcons(capture.eventTree());
-    EXPECT_EQ(before.imageIndex(), kIconFilledAttribute);
-    EXPECT_EQ(key.imageIndex(), kIconEmptyAttribute);
-    EXPECT_EQ(childStartingWith(event, "description=").imageIndex(), kIconFilledAttribute);
-    EXPECT_EQ(childStartingWith(event, "after=").imageIndex(), kIconEmptyAttribute);
+    EXPECT_EQ(before.imageIndex(), 18);
+    EXPECT_EQ(key.imageIndex(), 8);
+    EXPECT_EQ(childStartingWith(event, "description=").imageIndex(), 18);
+    EXPECT_EQ(childStartingWith(event, "after=").imageIndex(), 8);
 }
 
 TEST(EventTreeRules, OutOfAreaAndUnknownEventsKeepTheirIcon)
@@ -125,7 +144,7 @@ TEST(EventTreeRules, OutOfAreaAndUnknownEventsKeepTheirIcon)
     untyped.addChild("x=\"1\"");
     UpDateTreeViewIcons(capture.eventTree());
     EXPECT_EQ(untyped.imageIndex(), 5);
-    EXPECT_EQ(untyped.child(0).imageIndex(), kIconFilledAttribute);
+    EXPECT_EQ(untyped.child(0).imageIndex(), 18);
 }
 
 class NumberedTree : public ::testing::Test {

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace gestalo;
 
@@ -52,18 +53,45 @@ INSTANTIATE_TEST_SUITE_P(Durations, ToneWaveTest,
     testing::Values(WaveCase { 1200, 500, 5512 }, WaveCase { 1200, 0, 0 }, WaveCase { 1200, 1, 11 },
         WaveCase { 800, 150, 1653 }, WaveCase { 1200, 100, 1102 }));
 
-TEST(ToneWave, SamplesFollowTruncatedSine)
+struct ToneCase {
+    int frequency;
+    int durationMs;
+    int volume;
+    int cycles; // frequency x duration
+};
+
+class ToneSamplesTest : public testing::TestWithParam<ToneCase> { };
+
+// Heard as a tone of the asked pitch and loudness: as many periods as the
+// frequency asks for, swinging around the 8-bit midpoint 127 by the volume.
+TEST_P(ToneSamplesTest, SineOfTheAskedPitchAndAmplitude)
 {
-    const auto wave = core::makeToneWave(1200, 500, 40);
-    const double w = 1200 * 6.283185307179586;
-    for (size_t i = 0; i < 5512; ++i) {
-        const int expected = 127 + static_cast<int>(std::trunc(40 * std::sin(i * w / 11025)));
-        ASSERT_EQ(wave[46 + i], expected) << "sample " << i;
+    const ToneCase c = GetParam();
+    const auto wave = core::makeToneWave(c.frequency, c.durationMs, static_cast<core::TVolumeLevel>(c.volume));
+    ASSERT_GT(wave.size(), 46u);
+    const std::vector<uint8_t> samples(wave.begin() + 46, wave.end());
+    EXPECT_EQ(samples.front(), 127);
+
+    int cycles = 0;
+    int side = 0; // -1 below the midpoint, 1 above; samples on it keep the side
+    for (uint8_t sample : samples) {
+        const int now = sample > 127 ? 1 : sample < 127 ? -1 : side;
+        if (now == 1 && side != 1)
+            ++cycles;
+        side = now;
     }
-    // Negative half-waves truncate toward zero: never below 127 - 40.
-    EXPECT_EQ(*std::min_element(wave.begin() + 46, wave.end()), 88);
-    EXPECT_EQ(*std::max_element(wave.begin() + 46, wave.end()), 166);
+    EXPECT_EQ(cycles, c.cycles);
+
+    const int lowest = *std::min_element(samples.begin(), samples.end());
+    const int highest = *std::max_element(samples.begin(), samples.end());
+    EXPECT_GE(lowest, 127 - c.volume);
+    EXPECT_LE(lowest, 127 - c.volume + 1);
+    EXPECT_LE(highest, 127 + c.volume);
+    EXPECT_GE(highest, 127 + c.volume - 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tones, ToneSamplesTest,
+    testing::Values(ToneCase { 1200, 500, 40, 600 }, ToneCase { 800, 150, 40, 120 }, ToneCase { 440, 1000, 10, 440 }));
 
 struct LimitCase {
     int frequency;

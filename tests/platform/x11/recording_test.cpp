@@ -20,8 +20,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,7 +37,7 @@ using testing::MatchesRegex;
 
 void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
 {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -39,6 +45,60 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     return done();
 }
+
+std::string output(const std::string& command)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    char buffer[256];
+    while (pipe && fgets(buffer, sizeof buffer, pipe.get()))
+        out += buffer;
+    return out;
+}
+
+// Where another client sees the pointer, as "X=..\nY=..\n".
+bool pointerIsAt(int x, int y)
+{
+    return output("xdotool getmouselocation --shell")
+               .rfind("X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n", 0)
+        == 0;
+}
+
+// Hands the records on to the recorder and keeps them, so the test can wait
+// for the record of what it just did.
+class RecordTap final : public platform::GlobalInputSource {
+public:
+    explicit RecordTap(platform::GlobalInputSource& source)
+        : m_source(source)
+    {
+    }
+    bool start(Handler handler) override
+    {
+        return m_source.start([this, handler](const platform::HookRecord& record) {
+            records.push_back(record);
+            handler(record);
+        });
+    }
+    void stop() override { m_source.stop(); }
+    bool isActive() const override { return m_source.isActive(); }
+    std::string lastError() const override { return m_source.lastError(); }
+
+    bool has(uint32_t message, uint32_t x, uint32_t y) const
+    {
+        return std::any_of(records.begin(), records.end(),
+            [&](const auto& r) { return r.message == message && r.paramL == x && r.paramH == y; });
+    }
+    int count(uint32_t message) const
+    {
+        return static_cast<int>(
+            std::count_if(records.begin(), records.end(), [&](const auto& r) { return r.message == message; }));
+    }
+
+    std::vector<platform::HookRecord> records;
+
+private:
+    platform::GlobalInputSource& m_source;
+};
 
 TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
 {
@@ -52,7 +112,8 @@ TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
     auto confiner = platform::createX11PointerConfiner();
     ASSERT_TRUE(grabber && keyboard && confiner);
     platform::QtEventLoop loop;
-    auto input = platform::createX11InputSource(loop);
+    auto source = platform::createX11InputSource(loop);
+    RecordTap input(*source);
     platform::MonotonicClock clock;
     platform::fake::FakeSoundPlayer sound;
     platform::fake::FakeUserDialogs dialogs;
@@ -64,23 +125,31 @@ TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
     test::RecordingHost host;
     test::RecordingTray tray;
     core::JournalRecorder recorder(state, log, snaps,
-        core::RecorderPlatform { *input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop }, host, tray);
+        core::RecorderPlatform { input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop }, host, tray);
 
     run("xdotool mousemove 300 200");
     confiner->confine(100, 100, 900, 700);
     recorder.StartTimer();
     ASSERT_TRUE(state.FHookStarted) << (dialogs.messages.empty() ? "" : dialogs.messages[0]);
-    pumpUntil([] { return false; }, 100);
-    // An absolute jump out of the area is put back; the click lands inside.
-    // The loop runs between the commands, as it would while a person works.
-    for (const char* command : { "xdotool click 1", "xdotool mousemove 1500 1000", "xdotool click 3", "xdotool type a",
-             "xdotool keydown shift key a keyup shift" }) {
+    // Each step waits for the records of what it did, so the recorder works
+    // between them as it would while a person works. An absolute jump out of
+    // the area is put back before the next click, which lands inside.
+    const std::vector<std::pair<std::string, std::function<bool()>>> steps = {
+        { "xdotool click 1", [&] { return input.count(platform::kLeftButtonUp) == 1; } },
+        { "xdotool mousemove 1500 1000",
+            [&] { return input.has(platform::kMouseMove, 1500, 1000) && pointerIsAt(900, 700); } },
+        { "xdotool click 3", [&] { return input.count(platform::kRightButtonUp) == 1; } },
+        { "xdotool type a", [&] { return input.count(platform::kKeyUp) == 1; } },
+        { "xdotool keydown shift key a keyup shift", [&] { return input.count(platform::kKeyUp) == 3; } },
+    };
+    for (const auto& [command, done] : steps) {
         run(command);
-        pumpUntil([] { return false; }, 150);
+        ASSERT_TRUE(pumpUntil(done)) << "no record of: " << command;
     }
     run("xdotool key Escape");
-    ASSERT_TRUE(pumpUntil([&] { return !state.Capturing; }, 3000));
-    pumpUntil([] { return false; }, 200);
+    ASSERT_TRUE(pumpUntil([&] { return !state.Capturing; }));
+    // The delayed screenshots of the last event are still due.
+    ASSERT_TRUE(pumpUntil([&] { return !recorder.timerDelay().isActive(); }));
 
     std::vector<std::string> types;
     for (int i = 0; i < host.ownCapture.eventTree().childCount(); ++i)
@@ -120,7 +189,7 @@ TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
     EXPECT_EQ(
         std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("<action ", 0) == 0; }),
         10);
-    ASSERT_TRUE(pumpUntil([&] { return host.saves == 1; }, 2000));
+    ASSERT_TRUE(pumpUntil([&] { return host.saves == 1; }));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/fake/fake_platform.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/x11/x11_input_source.h"
 #include "platform/x11/x11_keyboard_layout.h"
@@ -14,6 +15,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gestalo::platform {
@@ -61,11 +63,6 @@ void ensureApplication()
         static char* argv[] = { name, nullptr };
         static QCoreApplication app(argc, argv);
     }
-}
-
-void pumpFor(int ms)
-{
-    waitUntil([] { return false; }, ms);
 }
 
 class X11InputSourceTest : public testing::Test {
@@ -217,6 +214,39 @@ TEST_F(X11InputSourceTest, ButtonsFollowPointerMappingChangedWhileRecording)
     }
 }
 
+// Puts the US layout back, whatever the test did.
+class GermanLayoutForAWhile {
+public:
+    bool set() { return std::system("setxkbmap de") == 0; }
+    ~GermanLayoutForAWhile() { std::system("setxkbmap us"); }
+};
+
+// The layout changes between two presses of the key right of T (y in the US
+// layout, z in the German one) and nothing is delivered until both are done:
+// each press still types, and is coded, as its own layout had it.
+TEST_F(X11InputSourceTest, KeysFollowTheLayoutActiveWhenPressed)
+{
+    XTestInjector injector;
+    ASSERT_TRUE(injector.connected());
+    constexpr int kKeycodeRightOfT = 29;
+    constexpr uint32_t kScanCode = (kKeycodeRightOfT - 8) * 256;
+    GermanLayoutForAWhile german;
+    injector.tapKey(kKeycodeRightOfT);
+    ASSERT_TRUE(german.set());
+    injector.tapKey(kKeycodeRightOfT);
+    const std::vector<HookRecord> records = recordsUpToMarker();
+
+    ASSERT_EQ(records.size(), 4u) << testing::PrintToString(records);
+    const std::vector<std::pair<uint32_t, std::string>> expected
+        = { { kScanCode + 'Y', "y" }, { kScanCode + 'Y', "y" }, { kScanCode + 'Z', "z" }, { kScanCode + 'Z', "z" } };
+    for (size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE("record " + std::to_string(i));
+        EXPECT_EQ(records[i].paramL, expected[i].first);
+        ASSERT_TRUE(records[i].text.has_value());
+        EXPECT_EQ(*records[i].text, expected[i].second);
+    }
+}
+
 // The server holds recorded data until it flushes its output for some other
 // reason; with no other client active, the source itself must cause that.
 TEST_F(X11InputSourceTest, DeliversWithoutAnyOtherClientActivity)
@@ -231,14 +261,24 @@ TEST_F(X11InputSourceTest, DeliversWithoutAnyOtherClientActivity)
     }
 }
 
+// Records the server sent before a stop reach nobody after it. The source
+// under test runs on a loop that moves only when told, so its records wait in
+// its connection; the fixture's source shows when they have been sent.
 TEST_F(X11InputSourceTest, NothingArrivesAfterStop)
 {
+    fake::ManualClock clock;
+    fake::ManualEventLoop quietLoop(clock);
+    auto source = createX11InputSource(quietLoop);
+    std::vector<HookRecord> delivered;
+    ASSERT_TRUE(source->start([&](const HookRecord& record) { delivered.push_back(record); })) << source->lastError();
     xdotool("key a key b key c");
-    m_source->stop();
-    const size_t deliveredBeforeStop = m_records.size();
-    pumpFor(200);
-    EXPECT_EQ(m_records.size(), deliveredBeforeStop);
-    EXPECT_FALSE(m_source->isActive());
+    ASSERT_EQ(recordsUpToMarker().size(), 6u);
+
+    source->stop();
+    EXPECT_FALSE(source->isActive());
+    // Whatever timer the source may have left running gets its turns.
+    quietLoop.advance(1000);
+    EXPECT_TRUE(delivered.empty()) << testing::PrintToString(delivered);
 }
 
 // A stop key makes the handler stop the source while a batch of records is
@@ -254,15 +294,16 @@ TEST_F(X11InputSourceTest, HandlerThatStopsSourceEndsDeliveryAndSourceRestarts)
     }));
     xdotool("key a key b key c");
     ASSERT_TRUE(waitUntil([&] { return !received.empty(); }));
-    pumpFor(200);
-    EXPECT_EQ(received.size(), 1u);
 
     m_records.clear();
     ASSERT_TRUE(m_source->start([this](const HookRecord& record) { m_records.push_back(record); }))
         << m_source->lastError();
     xdotool("click 1");
+    // The marker comes after the keys: once it is in, the rest of their batch
+    // had its chance to slip through.
     const std::vector<HookRecord> records = recordsUpToMarker();
-    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(received.size(), 1u);
+    ASSERT_EQ(records.size(), 2u) << testing::PrintToString(records);
     EXPECT_EQ(records[0].message, kLeftButtonDown);
 }
 

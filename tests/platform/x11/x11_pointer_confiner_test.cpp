@@ -93,6 +93,16 @@ protected:
 
     void confineToArea() { m_confiner->confine(kLeft, kTop, kRight, kBottom); }
 
+    // A warp of the confiner travels on its own connection, and a pointer that
+    // was not moved looks just like one whose wrong move is still on its way.
+    // confine() returns only when everything the confiner sent before has been
+    // carried out; the whole screen moves nothing.
+    Position pointerOnceTheConfinerIsDone()
+    {
+        m_confiner->confine(0, 0, DisplayWidth(m_display, 0) - 1, DisplayHeight(m_display, 0) - 1);
+        return pointer();
+    }
+
     Display* m_display = nullptr;
     Window m_window = 0;
     std::unique_ptr<PointerConfiner> m_confiner;
@@ -143,7 +153,7 @@ TEST_P(AbsoluteMoveTest, RecordedPositionOutsideWarpsToTheNearestPointInside)
     // Barriers cannot stop an absolute move; the recorder reports where it landed.
     ASSERT_EQ(pointerSettlesAt(GetParam().target), GetParam().target);
     m_confiner->pointerMoved(GetParam().target.x, GetParam().target.y);
-    EXPECT_EQ(pointerSettlesAt(GetParam().expected), GetParam().expected);
+    EXPECT_EQ(pointerOnceTheConfinerIsDone(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Jumps, AbsoluteMoveTest,
@@ -228,7 +238,7 @@ TEST_P(EndingTest, PointerMayLeaveAfterwards)
     if (m_confiner) {
         // Nor is it warped back.
         m_confiner->pointerMoved(kCentre.x + 500, kCentre.y);
-        EXPECT_EQ(pointerSettlesAt({ kCentre.x + 500, kCentre.y }), Position({ kCentre.x + 500, kCentre.y }));
+        EXPECT_EQ(pointerOnceTheConfinerIsDone(), Position({ kCentre.x + 500, kCentre.y }));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -321,7 +322,9 @@ TEST_F(ScreenGrabberTest, FramesReleasedOnAnotherThreadGoBackToThePool)
     EXPECT_EQ(liveSegmentsSettledAt(before), before);
 }
 
-// Shrinks the screen with RandR and puts it back.
+// Shrinks the screen with RandR and puts it back. A mode made by a client
+// lasts only as long as that client, so the test's own connection makes it
+// and holds it; the change itself comes from another client, as in life.
 class ScreenGrabberResizeTest : public ScreenGrabberTest {
 protected:
     void SetUp() override
@@ -329,16 +332,58 @@ protected:
         ScreenGrabberTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        std::system("xrandr --newmode gestalo_small 0 1280 0 0 0 720 0 0 0 >/dev/null 2>&1");
-        std::system("xrandr --addmode screen gestalo_small >/dev/null 2>&1");
+        const Window root = DefaultRootWindow(m_display);
+        XRRScreenResources* resources = XRRGetScreenResources(m_display, root);
+        ASSERT_NE(resources, nullptr);
+        ASSERT_GT(resources->noutput, 0);
+        m_output = resources->outputs[0];
+        XRROutputInfo* output = XRRGetOutputInfo(m_display, resources, m_output);
+        ASSERT_NE(output, nullptr);
+        m_outputName.assign(output->name, output->nameLen);
+        XRRFreeOutputInfo(output);
+        XRRFreeScreenResources(resources);
+
+        std::string name = "gestalo_small";
+        XRRModeInfo mode {};
+        mode.width = 1280;
+        mode.height = 720;
+        mode.hTotal = 1280;
+        mode.vTotal = 720;
+        mode.name = name.data();
+        mode.nameLength = static_cast<unsigned int>(name.size());
+        s_errors = 0;
+        const XErrorHandler previous = XSetErrorHandler(&countError);
+        m_mode = XRRCreateMode(m_display, root, &mode);
+        XRRAddOutputMode(m_display, m_output, m_mode);
+        XSync(m_display, False);
+        XSetErrorHandler(previous);
+        ASSERT_EQ(s_errors, 0) << "the server refused the 1280x720 mode";
         m_original = std::to_string(screenWidth) + "x" + std::to_string(screenHeight);
     }
     void TearDown() override
     {
-        if (!m_original.empty())
-            std::system(("xrandr --output screen --mode " + m_original + " >/dev/null 2>&1").c_str());
+        if (!m_original.empty()) {
+            EXPECT_EQ(xrandr("--mode " + m_original), 0) << "the screen was not given back its size";
+            XRRDeleteOutputMode(m_display, m_output, m_mode);
+            XRRDestroyMode(m_display, m_mode);
+            XSync(m_display, False);
+        }
         ScreenGrabberTest::TearDown();
     }
+    int xrandr(const std::string& arguments) const
+    {
+        return std::system(("xrandr --output " + m_outputName + " " + arguments + " >/dev/null 2>&1").c_str());
+    }
+    static int countError(Display*, XErrorEvent*)
+    {
+        ++s_errors;
+        return 0;
+    }
+
+    static inline int s_errors = 0;
+    RROutput m_output = 0;
+    RRMode m_mode = 0;
+    std::string m_outputName;
     std::string m_original;
 };
 
@@ -348,8 +393,7 @@ TEST_F(ScreenGrabberResizeTest, FollowsAScreenThatShrank)
     ASSERT_TRUE(grabber);
     // A warm segment of the size about to straddle the new edge.
     grabber->grab(1200, 0, 1300, 10);
-    if (std::system("xrandr --output screen --mode gestalo_small >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "the X server cannot change its size";
+    ASSERT_EQ(xrandr("--mode gestalo_small"), 0) << "xrandr could not shrink the screen";
 
     EXPECT_EQ(grabber->screenSize().width, 1280);
     EXPECT_EQ(grabber->screenSize().height, 720);

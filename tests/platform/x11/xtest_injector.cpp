@@ -25,3 +25,11 @@ void XTestInjector::moveTo(int x, int y)
     // XFlush sends without waiting for a reply; a round trip would flush.
     XFlush(display);
 }
+
+void XTestInjector::tapKey(int keycode)
+{
+    Display* display = m_connection->display.get();
+    XTestFakeKeyEvent(display, static_cast<unsigned>(keycode), True, CurrentTime);
+    XTestFakeKeyEvent(display, static_cast<unsigned>(keycode), False, CurrentTime);
+    XSync(display, False);
+}

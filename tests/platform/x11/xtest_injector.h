@@ -10,6 +10,9 @@ public:
     ~XTestInjector();
     bool connected() const;
     void moveTo(int x, int y);
+    // Presses and releases a key by keycode, whatever it types, and waits
+    // until the server has taken both in (a round trip, which flushes).
+    void tapKey(int keycode);
 
 private:
     struct Connection;

@@ -9,10 +9,26 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 using namespace gestalo;
 
 namespace {
+
+// The model as the view sees it: one line per row, indented by depth, each
+// row found again through its parent.
+std::string dump(const QAbstractItemModel& model, const QModelIndex& parent = {}, int depth = 0)
+{
+    std::string out;
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        if (model.parent(index) != parent)
+            out += "(wrong parent) ";
+        out += std::string(static_cast<size_t>(depth), ' ')
+            + model.data(index, Qt::DisplayRole).toString().toStdString() + "\n" + dump(model, index, depth + 1);
+    }
+    return out;
+}
 
 TEST(TaskTreeModel, ShowsALoadedTaskModelAndFollowsReplacement)
 {
@@ -23,18 +39,21 @@ TEST(TaskTreeModel, ShowsALoadedTaskModelAndFollowsReplacement)
     EXPECT_EQ(model.rowCount(), 0);
 
     const auto file = std::filesystem::temp_directory_path() / ("gestalo_task_" + std::to_string(getpid()) + ".usi");
-    std::ofstream(file) << "<TaskModel name=\"Shop\"><Task name=\"Pay\"><Task name=\"Card\"/></Task></TaskModel>";
+    std::ofstream(file) << "<taskmodel name=\"Shop\"><task name=\"Pay\"><task name=\"Card\"/></task>"
+                           "<task name=\"Leave\"/></taskmodel>";
     core::loadTaskModel(capture.taskTree(), file);
     capture.notifyTaskTreeReset();
     std::filesystem::remove(file);
 
-    ASSERT_EQ(model.rowCount(), 1);
-    const QModelIndex top = model.index(0, 0);
-    EXPECT_GT(model.rowCount(top), 0);
-    // Every node reads back through its parent.
-    const QModelIndex child = model.index(0, 0, top);
-    EXPECT_EQ(model.parent(child), top);
-    EXPECT_FALSE(model.data(top, Qt::DisplayRole).toString().isEmpty());
+    EXPECT_EQ(dump(model),
+        "taskmodel\n"
+        " name=\"Shop\"\n"
+        " task\n"
+        "  name=\"Pay\"\n"
+        "  task\n"
+        "   name=\"Card\"\n"
+        " task\n"
+        "  name=\"Leave\"\n");
 
     capture.taskTree().clearChildren();
     capture.notifyTaskTreeReset();
