@@ -58,13 +58,13 @@ int main(int argc, char** argv)
     core::ReportLog log;
     core::BitmapList snaps;
     ui::AppContext context { state, snaps, log, *grabber, confiner, sound, dialogs, clock };
-    ui::TForm1 window(context, *systemInfo);
+    ui::MainWindow window(context, *systemInfo);
     window.showMaximizedOnScreen();
     QApplication::processEvents();
 
     // A recorded capture: 1000 clicks, three screenshots each, every one a
     // grabbed screen with a mark of its own so that no two JPEGs are equal.
-    auto* thumb = new ui::TFormThumb(context);
+    auto* thumb = new ui::CaptureWindow(context);
     window.addCaptureWindow(thumb);
     core::Capture& capture = thumb->capture();
     capture.LabelName = "Bench";

@@ -126,15 +126,15 @@ int main(int argc, char** argv)
     ui::AppContext context { state, snaps, log, grabber, confiner, sound, dialogs, clock };
 
     std::map<QString, QImage> shots;
-    ui::TForm1 mainWindow(context, systemInfo);
+    ui::MainWindow mainWindow(context, systemInfo);
     mainWindow.resize(1280, 760);
     shots["main"] = grabTopLevel(mainWindow);
 
-    ui::TFormCapture* area = mainWindow.FormCapture();
+    ui::CaptureAreaForm* area = mainWindow.captureAreaForm();
     shots["area"] = grabTopLevel(*area);
     area->hide();
 
-    auto* window = new ui::TFormThumb(context);
+    auto* window = new ui::CaptureWindow(context);
     mainWindow.addCaptureWindow(window);
     core::Capture& capture = window->capture();
     capture.LabelID = "1";

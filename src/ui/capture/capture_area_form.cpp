@@ -59,7 +59,7 @@ void FadeForm(QWidget* form, int fadeFrom, int fadeTo)
     form->setWindowOpacity(fadeTo / 255.0);
 }
 
-TFormCapture::TFormCapture(AppContext& context, std::function<void()> startTimer,
+CaptureAreaForm::CaptureAreaForm(AppContext& context, std::function<void()> startTimer,
     std::function<core::Capture*()> activeCapture, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_context(context)
@@ -69,9 +69,9 @@ TFormCapture::TFormCapture(AppContext& context, std::function<void()> startTimer
     FormCreate();
 }
 
-TFormCapture::~TFormCapture() = default;
+CaptureAreaForm::~CaptureAreaForm() = default;
 
-void TFormCapture::FormCreate()
+void CaptureAreaForm::FormCreate()
 {
     setObjectName("FormCapture");
     setWindowTitle("Select capture area...");
@@ -130,13 +130,13 @@ void TFormCapture::FormCreate()
     TimerCountDown = new QTimer(this);
     TimerCountDown->setObjectName("TimerCountDown");
     TimerCountDown->setInterval(core::CaptureCountdown::kTickMs);
-    connect(TimerCountDown, &QTimer::timeout, this, &TFormCapture::TimerCountDownTimer);
+    connect(TimerCountDown, &QTimer::timeout, this, &CaptureAreaForm::TimerCountDownTimer);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TFormCapture::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFormCapture::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TFormCapture::BitBtn3Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &CaptureAreaForm::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &CaptureAreaForm::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &CaptureAreaForm::BitBtn3Click);
     // activated, not currentIndexChanged: choosing the shown size again applies it again.
-    connect(ComboBox1, &QComboBox::activated, this, &TFormCapture::ComboBox1Change);
+    connect(ComboBox1, &QComboBox::activated, this, &CaptureAreaForm::ComboBox1Change);
 
     const platform::Size screen = m_context.grabber.screenSize();
     setGeometry((screen.width - kNormalWidth) / 2, (screen.height - kNormalHeight) / 2, kNormalWidth, kNormalHeight);
@@ -144,7 +144,7 @@ void TFormCapture::FormCreate()
     placeChildren();
 }
 
-void TFormCapture::showForNewCapture()
+void CaptureAreaForm::showForNewCapture()
 {
     m_choosing = true;
     setWindowState(windowState() & ~Qt::WindowMinimized);
@@ -152,9 +152,9 @@ void TFormCapture::showForNewCapture()
     FadeForm(this, 0, kAlpha);
 }
 
-QRect TFormCapture::areaRect() const { return frameGeometry(); }
+QRect CaptureAreaForm::areaRect() const { return frameGeometry(); }
 
-void TFormCapture::setAreaRect(const QRect& requested)
+void CaptureAreaForm::setAreaRect(const QRect& requested)
 {
     const core::Rect fitted
         = core::fitOnScreen({ requested.left(), requested.top(), requested.left() + requested.width(),
@@ -169,7 +169,7 @@ void TFormCapture::setAreaRect(const QRect& requested)
     setGeometry(outer.marginsRemoved(margins));
 }
 
-void TFormCapture::ChangeFormState(bool S)
+void CaptureAreaForm::ChangeFormState(bool S)
 {
     if (S) {
         const platform::Size screen = m_context.grabber.screenSize();
@@ -180,7 +180,7 @@ void TFormCapture::ChangeFormState(bool S)
     }
 }
 
-void TFormCapture::BitBtn1Click()
+void CaptureAreaForm::BitBtn1Click()
 {
     // Only the part of the screen the form covers can be recorded.
     setAreaRect(areaRect());
@@ -199,21 +199,21 @@ void TFormCapture::BitBtn1Click()
     TimerCountDown->start();
 }
 
-void TFormCapture::BitBtn2Click()
+void CaptureAreaForm::BitBtn2Click()
 {
     m_context.state.FullScreen = !m_context.state.FullScreen;
     ChangeFormState(m_context.state.FullScreen);
 }
 
-void TFormCapture::LabelResolutionDblClick() { BitBtn2Click(); }
+void CaptureAreaForm::LabelResolutionDblClick() { BitBtn2Click(); }
 
-void TFormCapture::BitBtn3Click()
+void CaptureAreaForm::BitBtn3Click()
 {
     abandon();
     close();
 }
 
-void TFormCapture::abandon()
+void CaptureAreaForm::abandon()
 {
     m_choosing = false;
     // An abort mid-countdown must not leave a recording to start or a pointer confined.
@@ -227,7 +227,7 @@ void TFormCapture::abandon()
     emit aborted();
 }
 
-void TFormCapture::closeEvent(QCloseEvent* event)
+void CaptureAreaForm::closeEvent(QCloseEvent* event)
 {
     QWidget::closeEvent(event);
     // Closed from outside (Alt+F4, the window manager) while the area is
@@ -237,7 +237,7 @@ void TFormCapture::closeEvent(QCloseEvent* event)
         abandon();
 }
 
-void TFormCapture::ComboBox1Change(int index)
+void CaptureAreaForm::ComboBox1Change(int index)
 {
     const core::SizeChoice choice = m_sizes.choice(index);
     switch (choice.kind) {
@@ -253,9 +253,9 @@ void TFormCapture::ComboBox1Change(int index)
     }
 }
 
-void TFormCapture::TimerCountDownTimer() { applyCountdownStep(m_countdown.tick()); }
+void CaptureAreaForm::TimerCountDownTimer() { applyCountdownStep(m_countdown.tick()); }
 
-void TFormCapture::applyCountdownStep(const core::CountdownStep& step)
+void CaptureAreaForm::applyCountdownStep(const core::CountdownStep& step)
 {
     switch (step.kind) {
     case core::CountdownStep::Kind::Caption:
@@ -276,7 +276,7 @@ void TFormCapture::applyCountdownStep(const core::CountdownStep& step)
     }
 }
 
-void TFormCapture::FormShow()
+void CaptureAreaForm::FormShow()
 {
     setResolutionCaption("Resolution: " + sizeCaption(areaRect().size()), kCaptionPointSize);
     setWindowOpacity(kAlpha / 255.0);
@@ -287,13 +287,13 @@ void TFormCapture::FormShow()
     ShowTitlebar(this, false);
 }
 
-void TFormCapture::FormResize()
+void CaptureAreaForm::FormResize()
 {
     placeChildren();
     setResolutionCaption(sizeCaption(areaRect().size()), kCaptionPointSize);
 }
 
-void TFormCapture::showEvent(QShowEvent* event)
+void CaptureAreaForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // A restore from minimized is spontaneous and is not a new showing.
@@ -301,13 +301,13 @@ void TFormCapture::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TFormCapture::resizeEvent(QResizeEvent* event)
+void CaptureAreaForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     FormResize();
 }
 
-void TFormCapture::placeChildren()
+void CaptureAreaForm::placeChildren()
 {
     const int w = width();
     const int h = height();
@@ -323,7 +323,7 @@ void TFormCapture::placeChildren()
     m_sizeGrip->raise();
 }
 
-void TFormCapture::setResolutionCaption(const QString& caption, int pointSize)
+void CaptureAreaForm::setResolutionCaption(const QString& caption, int pointSize)
 {
     QFont font = LabelResolution->font();
     font.setPointSize(pointSize);
@@ -332,14 +332,14 @@ void TFormCapture::setResolutionCaption(const QString& caption, int pointSize)
     LabelResolution->setText(caption);
 }
 
-bool TFormCapture::eventFilter(QObject* watched, QEvent* event)
+bool CaptureAreaForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == LabelResolution && labelMouseEvent(event))
         return true;
     return QWidget::eventFilter(watched, event);
 }
 
-bool TFormCapture::labelMouseEvent(QEvent* event)
+bool CaptureAreaForm::labelMouseEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

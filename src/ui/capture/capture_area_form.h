@@ -31,14 +31,14 @@ void ShowTitlebar(QWidget* form, bool show);
 // Raises a window's opacity in steps of 5 from fadeFrom, ending at fadeTo (0..255).
 void FadeForm(QWidget* form, int fadeFrom, int fadeTo);
 
-class TFormCapture : public QWidget {
+class CaptureAreaForm : public QWidget {
     Q_OBJECT
 public:
     // startTimer starts the global recorder; activeCapture gives the capture
     // of the active capture window, or null when none is open.
-    TFormCapture(AppContext& context, std::function<void()> startTimer, std::function<core::Capture*()> activeCapture,
-        QWidget* parent = nullptr);
-    ~TFormCapture() override;
+    CaptureAreaForm(AppContext& context, std::function<void()> startTimer,
+        std::function<core::Capture*()> activeCapture, QWidget* parent = nullptr);
+    ~CaptureAreaForm() override;
 
     static constexpr int kAlpha = 150;
     static constexpr int kPanelHeight = 37;

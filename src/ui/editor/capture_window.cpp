@@ -78,7 +78,7 @@ void keepMinimumArea(QSplitter* s)
 
 } // namespace
 
-TFormThumb::TFormThumb(AppContext& context, QWidget* parent)
+CaptureWindow::CaptureWindow(AppContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
     , m_capture(std::make_unique<core::Capture>())
@@ -104,14 +104,14 @@ TFormThumb::TFormThumb(AppContext& context, QWidget* parent)
         else
             TabSheetEditHide();
     });
-    connect(qApp, &QApplication::focusChanged, this, &TFormThumb::onFocusChanged);
+    connect(qApp, &QApplication::focusChanged, this, &CaptureWindow::onFocusChanged);
 
     m_capture->addListener(*this);
     showLabels();
     updateNumbering();
 }
 
-TFormThumb::~TFormThumb()
+CaptureWindow::~CaptureWindow()
 {
     forgetFromToNode();
     m_capture->removeListener(*this);
@@ -123,7 +123,7 @@ TFormThumb::~TFormThumb()
 
 // ---- Page "Capture info" --------------------------------------------------
 
-QWidget* TFormThumb::createInfoPage()
+QWidget* CaptureWindow::createInfoPage()
 {
     auto* page = new QWidget;
     page->setObjectName("TabSheetInfo");
@@ -250,7 +250,7 @@ QWidget* TFormThumb::createInfoPage()
 
 // ---- Page "Edit" -----------------------------------------------------------
 
-QWidget* TFormThumb::createEditPage()
+QWidget* CaptureWindow::createEditPage()
 {
     auto* page = new QWidget;
     page->setObjectName("TabSheetEdit");
@@ -277,8 +277,8 @@ QWidget* TFormThumb::createEditPage()
     m_treeViewEvents->setObjectName("TreeViewEvents");
     m_eventTreeModel = new EventTreeModel(*m_capture, this);
     m_treeViewEvents->setModel(m_eventTreeModel);
-    connect(m_treeViewEvents, &EventTreeView::pressed, this, &TFormThumb::TreeViewEventsMouseDown);
-    connect(m_treeViewEvents, &EventTreeView::released, this, &TFormThumb::TreeViewEventsMouseUp);
+    connect(m_treeViewEvents, &EventTreeView::pressed, this, &CaptureWindow::TreeViewEventsMouseDown);
+    connect(m_treeViewEvents, &EventTreeView::released, this, &CaptureWindow::TreeViewEventsMouseUp);
     // A row reached by the keyboard is shown as a click on it shows it.
     connect(m_treeViewEvents, &EventTreeView::keyboardMoved, this, [this](const QModelIndex& index) {
         if (core::TreeNode* node = m_eventTreeModel->nodeAt(index)) {
@@ -307,8 +307,8 @@ QWidget* TFormThumb::createEditPage()
     navigationLayout->addWidget(m_bitBtn1);
     navigationLayout->addWidget(m_labelNumbering, 1);
     navigationLayout->addWidget(m_bitBtn2);
-    connect(m_bitBtn1, &QToolButton::clicked, this, &TFormThumb::BitBtn1Click);
-    connect(m_bitBtn2, &QToolButton::clicked, this, &TFormThumb::BitBtn2Click);
+    connect(m_bitBtn1, &QToolButton::clicked, this, &CaptureWindow::BitBtn1Click);
+    connect(m_bitBtn2, &QToolButton::clicked, this, &CaptureWindow::BitBtn2Click);
 
     auto* treeColumn = new QWidget;
     auto* treeColumnLayout = new QVBoxLayout(treeColumn);
@@ -372,7 +372,7 @@ QWidget* TFormThumb::createEditPage()
     return page;
 }
 
-QWidget* TFormThumb::createFieldBands()
+QWidget* CaptureWindow::createFieldBands()
 {
     using F = core::EventField;
     auto* bands = new QWidget;
@@ -448,13 +448,13 @@ QWidget* TFormThumb::createFieldBands()
     return bands;
 }
 
-QWidget* TFormThumb::createAfterImages()
+QWidget* CaptureWindow::createAfterImages()
 {
     auto* afterGroup = group("After images", "GroupBoxAfterImages");
 
     m_checkBox1 = new QCheckBox("Show all images from current point to the end");
     m_checkBox1->setObjectName("CheckBox1");
-    connect(m_checkBox1, &QCheckBox::toggled, this, &TFormThumb::CheckBox1Click);
+    connect(m_checkBox1, &QCheckBox::toggled, this, &CaptureWindow::CheckBox1Click);
 
     m_panelSensitivity = new QWidget;
     m_panelSensitivity->setObjectName("PanelSensitivity");
@@ -499,7 +499,7 @@ QWidget* TFormThumb::createAfterImages()
     return afterGroup;
 }
 
-void TFormThumb::createPopupMenu()
+void CaptureWindow::createPopupMenu()
 {
     m_popupMenuTreeView = new QMenu(this);
     m_popupMenuTreeView->setObjectName("PopupMenuTreeView");
@@ -529,21 +529,21 @@ void TFormThumb::createPopupMenu()
     item(validation, "Nonvalid1", "Non valid");
     QAction* fromTo = item(m_popupMenuTreeView, "SelectSiblings", "Select From-To");
     fromTo->setEnabled(true);
-    connect(fromTo, &QAction::triggered, this, &TFormThumb::SelectSiblingsClick);
+    connect(fromTo, &QAction::triggered, this, &CaptureWindow::SelectSiblingsClick);
 }
 
-QAction* TFormThumb::popupAction(const QString& objectName) const
+QAction* CaptureWindow::popupAction(const QString& objectName) const
 {
     return m_popupMenuTreeView->findChild<QAction*>(objectName);
 }
 
-QLineEdit* TFormThumb::field(core::EventField f) const
+QLineEdit* CaptureWindow::field(core::EventField f) const
 {
     const auto it = m_fields.find(f);
     return it == m_fields.end() ? nullptr : it->second;
 }
 
-QComboBox* TFormThumb::flagBox(core::EventField f) const
+QComboBox* CaptureWindow::flagBox(core::EventField f) const
 {
     const auto it = m_flagBoxes.find(f);
     return it == m_flagBoxes.end() ? nullptr : it->second;
@@ -551,14 +551,14 @@ QComboBox* TFormThumb::flagBox(core::EventField f) const
 
 // ---- Window lifecycle ------------------------------------------------------
 
-void TFormThumb::showEvent(QShowEvent* event)
+void CaptureWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }
 
-void TFormThumb::FormShow()
+void CaptureWindow::FormShow()
 {
     // Inside the document area the sub-window is what has a height.
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
@@ -567,13 +567,13 @@ void TFormThumb::FormShow()
     m_checkBox1->setChecked(m_context.state.ShowAllToTheEnd);
 }
 
-void TFormThumb::FormActivate()
+void CaptureWindow::FormActivate()
 {
     emit statusPanelTextRequested(m_labelName->text());
     m_chartTitle->setText("User Activity");
 }
 
-void TFormThumb::closeEvent(QCloseEvent* event)
+void CaptureWindow::closeEvent(QCloseEvent* event)
 {
     if (m_closeGuard && !m_closeGuard(*this)) {
         event->ignore();
@@ -583,7 +583,7 @@ void TFormThumb::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TFormThumb::FormClose()
+void CaptureWindow::FormClose()
 {
     m_context.bitmapList.clear();
     m_capture->taskTree().clearChildren();
@@ -592,23 +592,23 @@ void TFormThumb::FormClose()
     emit closed();
 }
 
-bool TFormThumb::isEditPageShown() const { return m_pages->currentWidget() == m_editPage; }
+bool CaptureWindow::isEditPageShown() const { return m_pages->currentWidget() == m_editPage; }
 
-void TFormThumb::showEditPage() { m_pages->setCurrentWidget(m_editPage); }
+void CaptureWindow::showEditPage() { m_pages->setCurrentWidget(m_editPage); }
 
-void TFormThumb::TabSheetEditShow()
+void CaptureWindow::TabSheetEditShow()
 {
     m_editPageShown = true;
     emit editPageShown(m_capture->taskTree().hasChildren());
 }
 
-void TFormThumb::TabSheetEditHide()
+void CaptureWindow::TabSheetEditHide()
 {
     m_editPageShown = false;
     emit editPageHidden();
 }
 
-void TFormThumb::onFocusChanged(QWidget* old, QWidget* now)
+void CaptureWindow::onFocusChanged(QWidget* old, QWidget* now)
 {
     // Focus leaving the Edit page for another control of this window.
     if (!old || !now || !m_editPage->isAncestorOf(old) || m_editPage->isAncestorOf(now) || !isAncestorOf(now))
@@ -617,7 +617,7 @@ void TFormThumb::onFocusChanged(QWidget* old, QWidget* now)
     emit editPageHidden();
 }
 
-void TFormThumb::CheckBox1Click(bool checked)
+void CaptureWindow::CheckBox1Click(bool checked)
 {
     m_context.state.ShowAllToTheEnd = checked;
     m_panelSensitivity->setVisible(checked);
@@ -628,7 +628,7 @@ void TFormThumb::CheckBox1Click(bool checked)
     }
 }
 
-void TFormThumb::switchDragOff()
+void CaptureWindow::switchDragOff()
 {
     m_context.state.DragEnable = false;
     emit dragEnableSwitchedOff();
@@ -636,7 +636,7 @@ void TFormThumb::switchDragOff()
 
 // ---- Event tree ------------------------------------------------------------
 
-void TFormThumb::syncSelectionToView()
+void CaptureWindow::syncSelectionToView()
 {
     QItemSelection selection;
     for (core::TreeNode* node : m_selection.nodes()) {
@@ -648,7 +648,7 @@ void TFormThumb::syncSelectionToView()
     model->setCurrentIndex(m_eventTreeModel->indexOf(m_selection.selected()), QItemSelectionModel::NoUpdate);
 }
 
-void TFormThumb::RefreshTreeViewNode(core::TreeNode* TVNode)
+void CaptureWindow::RefreshTreeViewNode(core::TreeNode* TVNode)
 {
     if (!TVNode)
         return;
@@ -670,18 +670,18 @@ void TFormThumb::RefreshTreeViewNode(core::TreeNode* TVNode)
     switchDragOff();
 }
 
-void TFormThumb::UpDateTreeViewIcons()
+void CaptureWindow::UpDateTreeViewIcons()
 {
     core::UpDateTreeViewIcons(m_capture->eventTree());
     m_eventTreeModel->iconsChanged();
 }
 
-void TFormThumb::updateNumbering()
+void CaptureWindow::updateNumbering()
 {
     m_labelNumbering->setText(QString::fromLatin1(core::numberingText(m_selection.selected(), m_capture->eventTree())));
 }
 
-void TFormThumb::TreeViewEventsMouseDown(
+void CaptureWindow::TreeViewEventsMouseDown(
     const QModelIndex& index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     if (core::TreeNode* node = m_eventTreeModel->nodeAt(index)) {
@@ -694,7 +694,7 @@ void TFormThumb::TreeViewEventsMouseDown(
     updateNumbering();
 }
 
-void TFormThumb::TreeViewEventsMouseUp(const QModelIndex& index, Qt::MouseButton)
+void CaptureWindow::TreeViewEventsMouseUp(const QModelIndex& index, Qt::MouseButton)
 {
     if (!m_context.state.SelectFromTo)
         return;
@@ -703,13 +703,13 @@ void TFormThumb::TreeViewEventsMouseUp(const QModelIndex& index, Qt::MouseButton
     syncSelectionToView();
 }
 
-void TFormThumb::SelectSiblingsClick()
+void CaptureWindow::SelectSiblingsClick()
 {
     core::startFromToSelection(m_context.state, m_selection);
     m_fromToStartedHere = true;
 }
 
-void TFormThumb::forgetFromToNode()
+void CaptureWindow::forgetFromToNode()
 {
     if (!m_fromToStartedHere)
         return;
@@ -718,11 +718,11 @@ void TFormThumb::forgetFromToNode()
     m_fromToStartedHere = false;
 }
 
-void TFormThumb::BitBtn1Click() { step(core::Direction::Previous); }
+void CaptureWindow::BitBtn1Click() { step(core::Direction::Previous); }
 
-void TFormThumb::BitBtn2Click() { step(core::Direction::Next); }
+void CaptureWindow::BitBtn2Click() { step(core::Direction::Next); }
 
-void TFormThumb::step(core::Direction direction)
+void CaptureWindow::step(core::Direction direction)
 {
     const core::NavigationStep step = core::navigate(m_capture->eventTree(), m_selection.selected(), direction);
     if (step.moved) {
@@ -738,7 +738,7 @@ void TFormThumb::step(core::Direction direction)
 
 // ---- Metadata --------------------------------------------------------------
 
-QLabel* TFormThumb::metaLabel(Meta which) const
+QLabel* CaptureWindow::metaLabel(Meta which) const
 {
     switch (which) {
     case Meta::Id:
@@ -751,7 +751,7 @@ QLabel* TFormThumb::metaLabel(Meta which) const
     return m_labelDescription;
 }
 
-QLineEdit* TFormThumb::metaEdit(Meta which) const
+QLineEdit* CaptureWindow::metaEdit(Meta which) const
 {
     switch (which) {
     case Meta::Id:
@@ -764,17 +764,17 @@ QLineEdit* TFormThumb::metaEdit(Meta which) const
     return m_editDescription;
 }
 
-void TFormThumb::LabelIDClick()
+void CaptureWindow::LabelIDClick()
 {
     openMetaEdit(Meta::Id);
     setWindowTitle(m_labelID->text());
 }
 
-void TFormThumb::LabelNameClick() { openMetaEdit(Meta::Name); }
+void CaptureWindow::LabelNameClick() { openMetaEdit(Meta::Name); }
 
-void TFormThumb::LabelDescriptionClick() { openMetaEdit(Meta::Description); }
+void CaptureWindow::LabelDescriptionClick() { openMetaEdit(Meta::Description); }
 
-void TFormThumb::openMetaEdit(Meta which)
+void CaptureWindow::openMetaEdit(Meta which)
 {
     QLabel* label = metaLabel(which);
     QLineEdit* edit = metaEdit(which);
@@ -789,7 +789,7 @@ void TFormThumb::openMetaEdit(Meta which)
     m_openMetaEdit = edit;
 }
 
-void TFormThumb::commitMetaEdit(Meta which)
+void CaptureWindow::commitMetaEdit(Meta which)
 {
     QLineEdit* edit = metaEdit(which);
     // Hiding the edit takes its focus away, which would commit a second time.
@@ -815,13 +815,13 @@ void TFormThumb::commitMetaEdit(Meta which)
         emit statusPanelTextRequested(m_labelName->text());
 }
 
-void TFormThumb::UpDateXMLHeader()
+void CaptureWindow::UpDateXMLHeader()
 {
     const platform::Size screen = m_context.grabber.screenSize();
     core::UpDateXMLHeader(*m_capture, m_context.state, screen.width, screen.height);
 }
 
-bool TFormThumb::eventFilter(QObject* watched, QEvent* event)
+bool CaptureWindow::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress) {
@@ -868,7 +868,7 @@ bool TFormThumb::eventFilter(QObject* watched, QEvent* event)
 
 // ---- Following the capture -------------------------------------------------
 
-void TFormThumb::showLabels()
+void CaptureWindow::showLabels()
 {
     const std::pair<QLabel*, const std::string*> labels[] = {
         { m_labelID, &m_capture->LabelID },
@@ -887,7 +887,7 @@ void TFormThumb::showLabels()
     }
 }
 
-void TFormThumb::showActivity()
+void CaptureWindow::showActivity()
 {
     QString text;
     for (const std::string& line : m_capture->MemoActivity()) {
@@ -898,7 +898,7 @@ void TFormThumb::showActivity()
     m_memoActivity->setPlainText(text);
 }
 
-void TFormThumb::showPreview()
+void CaptureWindow::showPreview()
 {
     const QImage image = frameToImage(m_capture->preview());
     const QPixmap pixmap = QPixmap::fromImage(image);
@@ -910,7 +910,7 @@ void TFormThumb::showPreview()
             : QPixmap::fromImage(image.scaled(120, 100, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
-void TFormThumb::eventTreeReset()
+void CaptureWindow::eventTreeReset()
 {
     // The nodes the selection pointed to may be gone.
     m_selection.clear();
@@ -918,15 +918,15 @@ void TFormThumb::eventTreeReset()
     updateNumbering();
 }
 
-void TFormThumb::activityLineAdded(const std::string& line)
+void CaptureWindow::activityLineAdded(const std::string& line)
 {
     m_memoActivity->appendPlainText(QString::fromLatin1(line));
 }
 
-void TFormThumb::activityReset() { showActivity(); }
+void CaptureWindow::activityReset() { showActivity(); }
 
-void TFormThumb::labelsChanged() { showLabels(); }
+void CaptureWindow::labelsChanged() { showLabels(); }
 
-void TFormThumb::previewChanged() { showPreview(); }
+void CaptureWindow::previewChanged() { showPreview(); }
 
 } // namespace gestalo::ui

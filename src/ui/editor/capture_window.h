@@ -40,12 +40,12 @@ class CollapsibleBand;
 class EventTreeModel;
 class EventTreeView;
 
-class TFormThumb final : public QWidget, private core::CaptureListener {
+class CaptureWindow final : public QWidget, private core::CaptureListener {
     Q_OBJECT
 public:
     // Deletes itself when closed.
-    explicit TFormThumb(AppContext& context, QWidget* parent = nullptr);
-    ~TFormThumb() override;
+    explicit CaptureWindow(AppContext& context, QWidget* parent = nullptr);
+    ~CaptureWindow() override;
 
     core::Capture& capture() { return *m_capture; }
     const core::EventSelection& selection() const { return m_selection; }
@@ -77,7 +77,7 @@ public:
     void setSaved(bool saved) { m_saved = saved; }
     bool hasUnsavedRecording() const { return !m_saved && m_capture->eventTree().hasChildren(); }
     // Asked before the window closes; false keeps it open.
-    void setCloseGuard(std::function<bool(TFormThumb&)> guard) { m_closeGuard = std::move(guard); }
+    void setCloseGuard(std::function<bool(CaptureWindow&)> guard) { m_closeGuard = std::move(guard); }
 
     // Routines other parts of the program call on the active capture window.
     void FormActivate();
@@ -164,7 +164,7 @@ private:
     core::EventSelection m_selection;
     bool m_fromToStartedHere = false;
     bool m_saved = false;
-    std::function<bool(TFormThumb&)> m_closeGuard;
+    std::function<bool(CaptureWindow&)> m_closeGuard;
     QLineEdit* m_openMetaEdit = nullptr;
 
     QTabWidget* m_pages = nullptr;

@@ -41,7 +41,7 @@ QIcon programIcon()
     return icon;
 }
 
-TAboutBox::TAboutBox(QWidget* parent)
+AboutBox::AboutBox(QWidget* parent)
     : QDialog(parent)
 {
     setObjectName("AboutBox");

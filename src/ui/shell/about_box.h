@@ -4,10 +4,10 @@
 
 namespace gestalo::ui {
 
-class TAboutBox final : public QDialog {
+class AboutBox final : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
+    explicit AboutBox(QWidget* parent = nullptr);
 };
 
 // The program's icon, drawn rather than loaded so that it is always there.

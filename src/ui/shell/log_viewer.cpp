@@ -18,7 +18,7 @@
 
 namespace gestalo::ui {
 
-TFormLogFile::TFormLogFile(AppContext& context, QWidget* parent)
+LogViewer::LogViewer(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window)
     , m_context(context)
     , m_memo(new QPlainTextEdit(this))
@@ -36,7 +36,7 @@ TFormLogFile::TFormLogFile(AppContext& context, QWidget* parent)
     m_memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     m_close->setObjectName("BitBtn1");
-    connect(m_close, &QPushButton::clicked, this, &TFormLogFile::BitBtn1Click);
+    connect(m_close, &QPushButton::clicked, this, &LogViewer::BitBtn1Click);
 
     auto* panel = new QHBoxLayout;
     panel->addStretch(1);
@@ -48,9 +48,9 @@ TFormLogFile::TFormLogFile(AppContext& context, QWidget* parent)
     m_context.reportLog.setOnChanged([this] { reportLogChanged(); });
 }
 
-TFormLogFile::~TFormLogFile() { m_context.reportLog.setOnChanged({}); }
+LogViewer::~LogViewer() { m_context.reportLog.setOnChanged({}); }
 
-void TFormLogFile::openViewer(bool captureOpen)
+void LogViewer::openViewer(bool captureOpen)
 {
     if (!captureOpen) {
         m_context.dialogs.showMessage(std::string(core::kNoCaptureForLogMessage));
@@ -62,7 +62,7 @@ void TFormLogFile::openViewer(bool captureOpen)
     activateWindow();
 }
 
-void TFormLogFile::FormShow()
+void LogViewer::FormShow()
 {
     try {
         if (core::reloadReportLog(m_context.state, m_context.reportLog) == core::LogFileLoad::NotFound)
@@ -73,16 +73,16 @@ void TFormLogFile::FormShow()
     showLog();
 }
 
-void TFormLogFile::BitBtn1Click() { hide(); }
+void LogViewer::BitBtn1Click() { hide(); }
 
-void TFormLogFile::showEvent(QShowEvent* event)
+void LogViewer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_stale)
         showLog();
 }
 
-void TFormLogFile::reportLogChanged()
+void LogViewer::reportLogChanged()
 {
     // A hidden viewer catches up when it is shown, not once per recorded event.
     if (isVisible())
@@ -91,7 +91,7 @@ void TFormLogFile::reportLogChanged()
         m_stale = true;
 }
 
-void TFormLogFile::showLog()
+void LogViewer::showLog()
 {
     m_stale = false;
     const std::vector<std::string>& lines = m_context.reportLog.lines();

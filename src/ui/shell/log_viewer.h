@@ -16,12 +16,12 @@ namespace gestalo::ui {
 
 struct AppContext;
 
-class TFormLogFile final : public QWidget {
+class LogViewer final : public QWidget {
     Q_OBJECT
 public:
     // Takes the report log's change notification until it is destroyed.
-    explicit TFormLogFile(AppContext& context, QWidget* parent = nullptr);
-    ~TFormLogFile() override;
+    explicit LogViewer(AppContext& context, QWidget* parent = nullptr);
+    ~LogViewer() override;
 
     QPlainTextEdit* Memo1() const { return m_memo; }
     QPushButton* BitBtn1() const { return m_close; }

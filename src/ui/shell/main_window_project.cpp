@@ -34,17 +34,17 @@ QString latin(const std::string& text) { return QString::fromLatin1(text.c_str()
 
 } // namespace
 
-void TForm1::createProjectWindows()
+void MainWindow::createProjectWindows()
 {
-    m_formSaving = new TFormSaving(this);
-    m_formOpening = new TFormOpening(this);
+    m_savingDialog = new SavingProgressDialog(this);
+    m_openingDialog = new OpeningProgressDialog(this);
 }
 
-void TForm1::Save1Click() { SaveClick(); }
+void MainWindow::Save1Click() { SaveClick(); }
 
-void TForm1::TimerSaveTimer() { SaveClick(); }
+void MainWindow::TimerSaveTimer() { SaveClick(); }
 
-bool TForm1::SaveClick()
+bool MainWindow::SaveClick()
 {
     if (!CheckOpenFile()) {
         m_context.dialogs.showMessage("No capture files open!");
@@ -64,7 +64,7 @@ bool TForm1::SaveClick()
     return SaveAll(dialog.selectedFiles().first());
 }
 
-void TForm1::Save2Click()
+void MainWindow::Save2Click()
 {
     if (!CheckOpenFile()) {
         m_context.dialogs.showMessage("No project to save!");
@@ -78,14 +78,14 @@ void TForm1::Save2Click()
     }
 }
 
-bool TForm1::SaveAll(const QString& chosenPath)
+bool MainWindow::SaveAll(const QString& chosenPath)
 {
-    TFormThumb* window = activeCaptureWindow();
+    CaptureWindow* window = activeCaptureWindow();
     if (!window)
         return false;
     core::Capture& capture = window->capture();
-    m_formSaving->setPercent(0);
-    m_formSaving->show();
+    m_savingDialog->setPercent(0);
+    m_savingDialog->show();
     window->showEditPage();
 
     std::string message;
@@ -97,7 +97,7 @@ bool TForm1::SaveAll(const QString& chosenPath)
         const std::filesystem::path profile = besideExecutable("SystemProfile.ini");
         core::SaveOutcome outcome = runInBackground<core::SaveOutcome>(
             [&](const JobProgress& progress) { return core::writeProject(content, paths, profile, progress); },
-            [this](int done, int total) { m_formSaving->setProgress(done, total); });
+            [this](int done, int total) { m_savingDialog->setProgress(done, total); });
         core::finishSave(outcome, capture, m_context.bitmapList, m_context.state);
         saved = true;
         window->setSaved(true);
@@ -114,13 +114,13 @@ bool TForm1::SaveAll(const QString& chosenPath)
     MySystemCheck();
     setStatusPanelText(latin(capture.LabelName));
     window->showEditPage();
-    m_formSaving->hide();
+    m_savingDialog->hide();
     QCoreApplication::processEvents();
     m_context.dialogs.showMessage(message);
     return saved;
 }
 
-void TForm1::Open1Click()
+void MainWindow::Open1Click()
 {
     if (CheckOpenFile()) {
         m_context.dialogs.showMessage("Please close the running capture project first.");
@@ -137,7 +137,7 @@ void TForm1::Open1Click()
     // The recording resolution is compared with the screen here once that check exists.
 }
 
-bool TForm1::openProject(const QString& xmlPath, ProjectOpening opening)
+bool MainWindow::openProject(const QString& xmlPath, ProjectOpening opening)
 {
     const bool interactive = opening == ProjectOpening::Interactive;
     if (interactive && CheckOpenFile()) {
@@ -160,7 +160,7 @@ bool TForm1::openProject(const QString& xmlPath, ProjectOpening opening)
     if (!interactive && !closeCaptureWindows())
         return false;
 
-    auto* window = new TFormThumb(m_context);
+    auto* window = new CaptureWindow(m_context);
     window->setSaved(true);
     ++m_context.state.Thumbs;
     const QString name = "Caption" + QString::number(m_context.state.Thumbs);
@@ -168,8 +168,8 @@ bool TForm1::openProject(const QString& xmlPath, ProjectOpening opening)
     window->setWindowTitle("Caption: " + name);
     QMdiSubWindow* sub = addCaptureWindow(window);
     if (interactive) {
-        m_formOpening->setPercent(10);
-        m_formOpening->show();
+        m_openingDialog->setPercent(10);
+        m_openingDialog->show();
     }
 
     std::vector<std::string> messages;
@@ -181,7 +181,7 @@ bool TForm1::openProject(const QString& xmlPath, ProjectOpening opening)
             },
             [this, interactive](int done, int total) {
                 if (interactive)
-                    m_formOpening->setProgress(done, total);
+                    m_openingDialog->setProgress(done, total);
             });
         core::LoadOutcome outcome
             = core::applyProject(std::move(data), window->capture(), m_context.bitmapList, m_context.state);
@@ -195,7 +195,7 @@ bool TForm1::openProject(const QString& xmlPath, ProjectOpening opening)
     } catch (const core::Error& error) {
         messages.push_back(error.what());
     }
-    m_formOpening->hide();
+    m_openingDialog->hide();
 
     if (!opened) {
         // Nothing half-loaded stays open.

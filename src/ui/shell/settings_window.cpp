@@ -85,7 +85,7 @@ QSpinBox* readOnlyUpDown(QWidget* parent, const char* name)
 
 } // namespace
 
-TFormSettings::TFormSettings(AppContext& context, std::filesystem::path settingsFile, QWidget* parent)
+SettingsWindow::SettingsWindow(AppContext& context, std::filesystem::path settingsFile, QWidget* parent)
     : QDialog(parent)
     , m_context(context)
     , m_state(context.state)
@@ -109,8 +109,8 @@ TFormSettings::TFormSettings(AppContext& context, std::filesystem::path settings
     m_bitBtn3 = new QPushButton("Close", this);
     m_bitBtn3->setObjectName("BitBtn3");
     m_bitBtn3->setAutoDefault(false);
-    connect(m_bitBtn2, &QPushButton::clicked, this, &TFormSettings::BitBtn2Click);
-    connect(m_bitBtn3, &QPushButton::clicked, this, &TFormSettings::BitBtn3Click);
+    connect(m_bitBtn2, &QPushButton::clicked, this, &SettingsWindow::BitBtn2Click);
+    connect(m_bitBtn3, &QPushButton::clicked, this, &SettingsWindow::BitBtn3Click);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -125,7 +125,7 @@ TFormSettings::TFormSettings(AppContext& context, std::filesystem::path settings
     UpDateSettings();
 }
 
-QWidget* TFormSettings::createCapturePage()
+QWidget* SettingsWindow::createCapturePage()
 {
     auto* page = new QWidget;
 
@@ -145,7 +145,7 @@ QWidget* TFormSettings::createCapturePage()
     qualityRow->addWidget(qualityCaption);
     qualityRow->addWidget(m_trackBar1, 1);
     qualityRow->addWidget(m_labelJPegQuality);
-    connect(m_trackBar1, &QSlider::valueChanged, this, &TFormSettings::TrackBar1Change);
+    connect(m_trackBar1, &QSlider::valueChanged, this, &SettingsWindow::TrackBar1Change);
 
     auto* outOfArea = new QGroupBox("On mouse out of area", page);
     outOfArea->setObjectName("RadioGroup1");
@@ -165,8 +165,8 @@ QWidget* TFormSettings::createCapturePage()
     auto* timingForm = new QFormLayout(timing);
     timingForm->addRow(m_labelTimerSpeed, m_editTimerSpeed);
     timingForm->addRow(m_labelCapturesPerEvent, m_editCapturesPerEvent);
-    connect(m_editTimerSpeed, &QSpinBox::valueChanged, this, &TFormSettings::EditTimerSpeedChange);
-    connect(m_editCapturesPerEvent, &QSpinBox::valueChanged, this, &TFormSettings::EditCapturesPerEventChange);
+    connect(m_editTimerSpeed, &QSpinBox::valueChanged, this, &SettingsWindow::EditTimerSpeedChange);
+    connect(m_editCapturesPerEvent, &QSpinBox::valueChanged, this, &SettingsWindow::EditCapturesPerEventChange);
 
     auto* screenCapture = new QGroupBox("Screen Capture", page);
     screenCapture->setObjectName("RadioGroupScreenCapture");
@@ -188,8 +188,8 @@ QWidget* TFormSettings::createCapturePage()
     return page;
 }
 
-QCheckBox* TFormSettings::addCheckBox(QWidget* parent, const QString& caption, const char* name,
-    int core::ProgramState::*variable, void (TFormSettings::*handler)())
+QCheckBox* SettingsWindow::addCheckBox(QWidget* parent, const QString& caption, const char* name,
+    int core::ProgramState::*variable, void (SettingsWindow::*handler)())
 {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
@@ -199,29 +199,29 @@ QCheckBox* TFormSettings::addCheckBox(QWidget* parent, const QString& caption, c
     return box;
 }
 
-QWidget* TFormSettings::createEventsPage()
+QWidget* SettingsWindow::createEventsPage()
 {
     auto* page = new QWidget;
     auto* group = new QGroupBox("What to capture", page);
     new QVBoxLayout(group);
     m_checkBoxKeyDown = addCheckBox(
-        group, "Key down", "CheckBoxKeyDown", &ProgramState::iKeyDown, &TFormSettings::CheckBoxKeyDownClick);
+        group, "Key down", "CheckBoxKeyDown", &ProgramState::iKeyDown, &SettingsWindow::CheckBoxKeyDownClick);
     m_checkBoxKeyUp
-        = addCheckBox(group, "Key up", "CheckBoxKeyUp", &ProgramState::iKeyUp, &TFormSettings::CheckBoxKeyUpClick);
+        = addCheckBox(group, "Key up", "CheckBoxKeyUp", &ProgramState::iKeyUp, &SettingsWindow::CheckBoxKeyUpClick);
     m_checkBoxLeftDown = addCheckBox(group, "Left mouse down", "CheckBoxLeftDown", &ProgramState::iLeftMouseDown,
-        &TFormSettings::CheckBoxLeftDownClick);
+        &SettingsWindow::CheckBoxLeftDownClick);
     m_checkBoxLeftUp = addCheckBox(
-        group, "Left mouse up", "CheckBoxLeftUp", &ProgramState::iLeftMouseUp, &TFormSettings::CheckBoxLeftUpClick);
+        group, "Left mouse up", "CheckBoxLeftUp", &ProgramState::iLeftMouseUp, &SettingsWindow::CheckBoxLeftUpClick);
     m_checkBoxRightDown = addCheckBox(group, "Right mouse down", "CheckBoxRightDown", &ProgramState::iRightMouseDown,
-        &TFormSettings::CheckBoxRightDownClick);
-    m_checkBoxRightUp = addCheckBox(
-        group, "Right mouse up", "CheckBoxRightUp", &ProgramState::iRightMouseUp, &TFormSettings::CheckBoxRightUpClick);
+        &SettingsWindow::CheckBoxRightDownClick);
+    m_checkBoxRightUp = addCheckBox(group, "Right mouse up", "CheckBoxRightUp", &ProgramState::iRightMouseUp,
+        &SettingsWindow::CheckBoxRightUpClick);
     m_checkBoxMiddleDown = addCheckBox(group, "Middle mouse down", "CheckBoxMiddleDown",
-        &ProgramState::iMiddleMouseDown, &TFormSettings::CheckBoxMiddleDownClick);
+        &ProgramState::iMiddleMouseDown, &SettingsWindow::CheckBoxMiddleDownClick);
     m_checkBoxMiddleUp = addCheckBox(group, "Middle mouse up", "CheckBoxMiddleUp", &ProgramState::iMiddleMouseUp,
-        &TFormSettings::CheckBoxMiddleUpClick);
+        &SettingsWindow::CheckBoxMiddleUpClick);
     m_checkBoxMouseMove = addCheckBox(
-        group, "Mouse move", "CheckBoxMouseMove", &ProgramState::iMouseMove, &TFormSettings::CheckBoxMouseMoveClick);
+        group, "Mouse move", "CheckBoxMouseMove", &ProgramState::iMouseMove, &SettingsWindow::CheckBoxMouseMoveClick);
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(group);
@@ -229,28 +229,28 @@ QWidget* TFormSettings::createEventsPage()
     return page;
 }
 
-QWidget* TFormSettings::createJoystickPage()
+QWidget* SettingsWindow::createJoystickPage()
 {
     auto* page = new QWidget;
 
     auto* hook = new QGroupBox("Joystick Hook", page);
     new QVBoxLayout(hook);
     m_checkBoxJoyStickEnabled = addCheckBox(hook, "Capturer Enabled", "CheckBoxJoyStickEnabled",
-        &ProgramState::iCaptureJoyStick, &TFormSettings::CheckBoxJoyStickEnabledClick);
+        &ProgramState::iCaptureJoyStick, &SettingsWindow::CheckBoxJoyStickEnabledClick);
 
     m_groupJoystickWhatToCapture = new QGroupBox("What to capture", page);
     new QVBoxLayout(m_groupJoystickWhatToCapture);
     QGroupBox* group = m_groupJoystickWhatToCapture;
-    m_checkBoxJoystickMove = addCheckBox(
-        group, "Move", "CheckBoxJoystickMove", &ProgramState::iJoyStickMove, &TFormSettings::CheckBoxJoystickMoveClick);
+    m_checkBoxJoystickMove = addCheckBox(group, "Move", "CheckBoxJoystickMove", &ProgramState::iJoyStickMove,
+        &SettingsWindow::CheckBoxJoystickMoveClick);
     m_checkBoxJoystickPrimaryButton = addCheckBox(group, "Primary Button", "CheckBoxJoystickPrimaryButton",
-        &ProgramState::iJoyStickPrimaryButton, &TFormSettings::CheckBoxJoystickPrimaryButtonClick);
+        &ProgramState::iJoyStickPrimaryButton, &SettingsWindow::CheckBoxJoystickPrimaryButtonClick);
     m_checkBoxJoystickSecondaryButton = addCheckBox(group, "Secondary button", "CheckBoxJoystickSecondaryButton",
-        &ProgramState::iJoyStickSecondaryButton, &TFormSettings::CheckBoxJoystickSecondaryButtonClick);
+        &ProgramState::iJoyStickSecondaryButton, &SettingsWindow::CheckBoxJoystickSecondaryButtonClick);
     m_checkBoxJoystickThirdButton = addCheckBox(group, "3rd button", "CheckBoxJoystickThirdButton",
-        &ProgramState::iJoyStickThirdButton, &TFormSettings::CheckBoxJoystickThirdButtonClick);
+        &ProgramState::iJoyStickThirdButton, &SettingsWindow::CheckBoxJoystickThirdButtonClick);
     m_checkBoxJoystickForthButton = addCheckBox(group, "4th button", "CheckBoxJoystickForthButton",
-        &ProgramState::iJoyStickForthButton, &TFormSettings::CheckBoxJoystickForthButtonClick);
+        &ProgramState::iJoyStickForthButton, &SettingsWindow::CheckBoxJoystickForthButtonClick);
 
     // Filled by the joystick capturer with its live picture of the stick.
     m_joystickTestArea = new QGroupBox("Test", page);
@@ -268,7 +268,7 @@ QWidget* TFormSettings::createJoystickPage()
     return page;
 }
 
-QWidget* TFormSettings::createFlagsTab(const QString& source, const QStringList& immersion, const QStringList& fail,
+QWidget* SettingsWindow::createFlagsTab(const QString& source, const QStringList& immersion, const QStringList& fail,
     int firstCombo, const char* namePrefix)
 {
     auto* tab = new QWidget;
@@ -282,20 +282,20 @@ QWidget* TFormSettings::createFlagsTab(const QString& source, const QStringList&
         = { immersion, fail, { "Not a text entry", "Text entry", "Text entry complete" }, { "Non valid", "Valid" } };
     const char* const kinds[4] = { "Immersive", "Fail", "Text", "Valid" };
     const char* const captions[4] = { "Immersion:", "Fail:", "Text:", "Validity:" };
-    using Handler = void (TFormSettings::*)();
+    using Handler = void (SettingsWindow::*)();
     static constexpr Handler kHandlers[12] = {
-        &TFormSettings::JComboMouseImmersiveChange,
-        &TFormSettings::JComboMouseFailChange,
-        &TFormSettings::JComboMouseTextChange,
-        &TFormSettings::JComboMouseValidChange,
-        &TFormSettings::JComboKeyboardImmersiveChange,
-        &TFormSettings::JComboKeyboardFailChange,
-        &TFormSettings::JComboKeyboardTextChange,
-        &TFormSettings::JComboKeyboardValidChange,
-        &TFormSettings::JComboJoyImmersiveChange,
-        &TFormSettings::JComboJoyFailChange,
-        &TFormSettings::JComboJoyTextChange,
-        &TFormSettings::JComboJoyValidChange,
+        &SettingsWindow::JComboMouseImmersiveChange,
+        &SettingsWindow::JComboMouseFailChange,
+        &SettingsWindow::JComboMouseTextChange,
+        &SettingsWindow::JComboMouseValidChange,
+        &SettingsWindow::JComboKeyboardImmersiveChange,
+        &SettingsWindow::JComboKeyboardFailChange,
+        &SettingsWindow::JComboKeyboardTextChange,
+        &SettingsWindow::JComboKeyboardValidChange,
+        &SettingsWindow::JComboJoyImmersiveChange,
+        &SettingsWindow::JComboJoyFailChange,
+        &SettingsWindow::JComboJoyTextChange,
+        &SettingsWindow::JComboJoyValidChange,
     };
 
     auto* form = new QFormLayout;
@@ -317,7 +317,7 @@ QWidget* TFormSettings::createFlagsTab(const QString& source, const QStringList&
     return tab;
 }
 
-QWidget* TFormSettings::createFlagsPage()
+QWidget* SettingsWindow::createFlagsPage()
 {
     auto* page = new QWidget;
     auto* sources = new QTabWidget(page);
@@ -336,7 +336,7 @@ QWidget* TFormSettings::createFlagsPage()
     return page;
 }
 
-void TFormSettings::LoadDefaultSettings()
+void SettingsWindow::LoadDefaultSettings()
 {
     try {
         core::loadDefaultSettings(m_state, m_settingsFile);
@@ -349,7 +349,7 @@ void TFormSettings::LoadDefaultSettings()
     emit joystickCaptureChanged(m_state.iCaptureJoyStick == 1);
 }
 
-void TFormSettings::UpDateSettings()
+void SettingsWindow::UpDateSettings()
 {
     m_updating = true;
     m_trackBar1->setValue(m_state.CompressionQuality);
@@ -367,7 +367,7 @@ void TFormSettings::UpDateSettings()
     showJoystickEnabled();
 }
 
-void TFormSettings::showEvent(QShowEvent* event)
+void SettingsWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // Not when the window manager merely restores it.
@@ -375,13 +375,13 @@ void TFormSettings::showEvent(QShowEvent* event)
         FormShow();
 }
 
-void TFormSettings::FormShow()
+void SettingsWindow::FormShow()
 {
     UpDateSettings();
     emit joystickCaptureChanged(m_state.iCaptureJoyStick == 1);
 }
 
-void TFormSettings::BitBtn2Click()
+void SettingsWindow::BitBtn2Click()
 {
     try {
         core::saveDefaultSettings(m_state, m_settingsFile);
@@ -390,34 +390,34 @@ void TFormSettings::BitBtn2Click()
     }
 }
 
-void TFormSettings::BitBtn3Click() { hide(); }
+void SettingsWindow::BitBtn3Click() { hide(); }
 
-void TFormSettings::TrackBar1Change()
+void SettingsWindow::TrackBar1Change()
 {
     m_labelJPegQuality->setText(QString::number(m_trackBar1->value()));
     if (!m_updating)
         m_state.CompressionQuality = m_trackBar1->value();
 }
 
-void TFormSettings::RadioGroup1Click()
+void SettingsWindow::RadioGroup1Click()
 {
     if (!m_updating)
         m_state.iOOA = m_radioGroup1->checkedId();
 }
 
-void TFormSettings::EditTimerSpeedChange()
+void SettingsWindow::EditTimerSpeedChange()
 {
     if (!m_updating)
         m_state.iTimerSpeed = m_editTimerSpeed->value();
 }
 
-void TFormSettings::EditCapturesPerEventChange()
+void SettingsWindow::EditCapturesPerEventChange()
 {
     if (!m_updating)
         m_state.iCapturesPerEvent = m_editCapturesPerEvent->value();
 }
 
-void TFormSettings::RadioGroupScreenCaptureClick()
+void SettingsWindow::RadioGroupScreenCaptureClick()
 {
     if (m_updating)
         return;
@@ -425,7 +425,7 @@ void TFormSettings::RadioGroupScreenCaptureClick()
     showCaptureScreenChoice();
 }
 
-void TFormSettings::showCaptureScreenChoice()
+void SettingsWindow::showCaptureScreenChoice()
 {
     // Without screenshots there is nothing to delay or repeat.
     const bool capturing = m_state.iCaptureScreen != 1;
@@ -434,34 +434,34 @@ void TFormSettings::showCaptureScreenChoice()
         widget->setEnabled(capturing);
 }
 
-void TFormSettings::showJoystickEnabled()
+void SettingsWindow::showJoystickEnabled()
 {
     m_groupJoystickWhatToCapture->setEnabled(m_checkBoxJoyStickEnabled->isChecked());
 }
 
-void TFormSettings::storeTick(QCheckBox* box, int core::ProgramState::*variable)
+void SettingsWindow::storeTick(QCheckBox* box, int core::ProgramState::*variable)
 {
     if (!m_updating)
         m_state.*variable = box->isChecked() ? 1 : 0;
 }
 
-void TFormSettings::storeFlag(int comboIndex)
+void SettingsWindow::storeFlag(int comboIndex)
 {
     if (!m_updating)
         m_state.*kFlagVariables[comboIndex] = m_flagCombos[comboIndex]->currentIndex();
 }
 
-void TFormSettings::CheckBoxKeyDownClick() { storeTick(m_checkBoxKeyDown, &ProgramState::iKeyDown); }
-void TFormSettings::CheckBoxKeyUpClick() { storeTick(m_checkBoxKeyUp, &ProgramState::iKeyUp); }
-void TFormSettings::CheckBoxLeftDownClick() { storeTick(m_checkBoxLeftDown, &ProgramState::iLeftMouseDown); }
-void TFormSettings::CheckBoxLeftUpClick() { storeTick(m_checkBoxLeftUp, &ProgramState::iLeftMouseUp); }
-void TFormSettings::CheckBoxRightDownClick() { storeTick(m_checkBoxRightDown, &ProgramState::iRightMouseDown); }
-void TFormSettings::CheckBoxRightUpClick() { storeTick(m_checkBoxRightUp, &ProgramState::iRightMouseUp); }
-void TFormSettings::CheckBoxMiddleDownClick() { storeTick(m_checkBoxMiddleDown, &ProgramState::iMiddleMouseDown); }
-void TFormSettings::CheckBoxMiddleUpClick() { storeTick(m_checkBoxMiddleUp, &ProgramState::iMiddleMouseUp); }
-void TFormSettings::CheckBoxMouseMoveClick() { storeTick(m_checkBoxMouseMove, &ProgramState::iMouseMove); }
+void SettingsWindow::CheckBoxKeyDownClick() { storeTick(m_checkBoxKeyDown, &ProgramState::iKeyDown); }
+void SettingsWindow::CheckBoxKeyUpClick() { storeTick(m_checkBoxKeyUp, &ProgramState::iKeyUp); }
+void SettingsWindow::CheckBoxLeftDownClick() { storeTick(m_checkBoxLeftDown, &ProgramState::iLeftMouseDown); }
+void SettingsWindow::CheckBoxLeftUpClick() { storeTick(m_checkBoxLeftUp, &ProgramState::iLeftMouseUp); }
+void SettingsWindow::CheckBoxRightDownClick() { storeTick(m_checkBoxRightDown, &ProgramState::iRightMouseDown); }
+void SettingsWindow::CheckBoxRightUpClick() { storeTick(m_checkBoxRightUp, &ProgramState::iRightMouseUp); }
+void SettingsWindow::CheckBoxMiddleDownClick() { storeTick(m_checkBoxMiddleDown, &ProgramState::iMiddleMouseDown); }
+void SettingsWindow::CheckBoxMiddleUpClick() { storeTick(m_checkBoxMiddleUp, &ProgramState::iMiddleMouseUp); }
+void SettingsWindow::CheckBoxMouseMoveClick() { storeTick(m_checkBoxMouseMove, &ProgramState::iMouseMove); }
 
-void TFormSettings::CheckBoxJoyStickEnabledClick()
+void SettingsWindow::CheckBoxJoyStickEnabledClick()
 {
     showJoystickEnabled();
     if (m_updating)
@@ -470,35 +470,35 @@ void TFormSettings::CheckBoxJoyStickEnabledClick()
     emit joystickCaptureChanged(m_state.iCaptureJoyStick == 1);
 }
 
-void TFormSettings::CheckBoxJoystickMoveClick() { storeTick(m_checkBoxJoystickMove, &ProgramState::iJoyStickMove); }
-void TFormSettings::CheckBoxJoystickPrimaryButtonClick()
+void SettingsWindow::CheckBoxJoystickMoveClick() { storeTick(m_checkBoxJoystickMove, &ProgramState::iJoyStickMove); }
+void SettingsWindow::CheckBoxJoystickPrimaryButtonClick()
 {
     storeTick(m_checkBoxJoystickPrimaryButton, &ProgramState::iJoyStickPrimaryButton);
 }
-void TFormSettings::CheckBoxJoystickSecondaryButtonClick()
+void SettingsWindow::CheckBoxJoystickSecondaryButtonClick()
 {
     storeTick(m_checkBoxJoystickSecondaryButton, &ProgramState::iJoyStickSecondaryButton);
 }
-void TFormSettings::CheckBoxJoystickThirdButtonClick()
+void SettingsWindow::CheckBoxJoystickThirdButtonClick()
 {
     storeTick(m_checkBoxJoystickThirdButton, &ProgramState::iJoyStickThirdButton);
 }
-void TFormSettings::CheckBoxJoystickForthButtonClick()
+void SettingsWindow::CheckBoxJoystickForthButtonClick()
 {
     storeTick(m_checkBoxJoystickForthButton, &ProgramState::iJoyStickForthButton);
 }
 
-void TFormSettings::JComboMouseImmersiveChange() { storeFlag(0); }
-void TFormSettings::JComboMouseFailChange() { storeFlag(1); }
-void TFormSettings::JComboMouseTextChange() { storeFlag(2); }
-void TFormSettings::JComboMouseValidChange() { storeFlag(3); }
-void TFormSettings::JComboKeyboardImmersiveChange() { storeFlag(4); }
-void TFormSettings::JComboKeyboardFailChange() { storeFlag(5); }
-void TFormSettings::JComboKeyboardTextChange() { storeFlag(6); }
-void TFormSettings::JComboKeyboardValidChange() { storeFlag(7); }
-void TFormSettings::JComboJoyImmersiveChange() { storeFlag(8); }
-void TFormSettings::JComboJoyFailChange() { storeFlag(9); }
-void TFormSettings::JComboJoyTextChange() { storeFlag(10); }
-void TFormSettings::JComboJoyValidChange() { storeFlag(11); }
+void SettingsWindow::JComboMouseImmersiveChange() { storeFlag(0); }
+void SettingsWindow::JComboMouseFailChange() { storeFlag(1); }
+void SettingsWindow::JComboMouseTextChange() { storeFlag(2); }
+void SettingsWindow::JComboMouseValidChange() { storeFlag(3); }
+void SettingsWindow::JComboKeyboardImmersiveChange() { storeFlag(4); }
+void SettingsWindow::JComboKeyboardFailChange() { storeFlag(5); }
+void SettingsWindow::JComboKeyboardTextChange() { storeFlag(6); }
+void SettingsWindow::JComboKeyboardValidChange() { storeFlag(7); }
+void SettingsWindow::JComboJoyImmersiveChange() { storeFlag(8); }
+void SettingsWindow::JComboJoyFailChange() { storeFlag(9); }
+void SettingsWindow::JComboJoyTextChange() { storeFlag(10); }
+void SettingsWindow::JComboJoyValidChange() { storeFlag(11); }
 
 } // namespace gestalo::ui

@@ -27,10 +27,10 @@ struct AppContext;
 // settings and the default event flags, and changes them in the program
 // state at once. Only "Save settings" writes them to the settings file.
 // Created once at start and shown without blocking.
-class TFormSettings final : public QDialog {
+class SettingsWindow final : public QDialog {
     Q_OBJECT
 public:
-    TFormSettings(AppContext& context, std::filesystem::path settingsFile, QWidget* parent = nullptr);
+    SettingsWindow(AppContext& context, std::filesystem::path settingsFile, QWidget* parent = nullptr);
 
     const std::filesystem::path& settingsFile() const { return m_settingsFile; }
 
@@ -141,7 +141,7 @@ private:
     QWidget* createFlagsTab(const QString& source, const QStringList& immersion, const QStringList& fail,
         int firstCombo, const char* namePrefix);
     QCheckBox* addCheckBox(QWidget* parent, const QString& caption, const char* name, int core::ProgramState::*variable,
-        void (TFormSettings::*handler)());
+        void (SettingsWindow::*handler)());
 
     void storeTick(QCheckBox* box, int core::ProgramState::*variable);
     void storeFlag(int comboIndex);

@@ -6,7 +6,7 @@ class QSocketNotifier;
 
 namespace gestalo::ui {
 
-class TForm1;
+class MainWindow;
 
 // Writes what the windows show to the file named by $GESTALO_STATE_DUMP each
 // time the process receives SIGUSR1: a plain-text (UTF-8) view of the program that
@@ -15,13 +15,13 @@ class StateDump final : public QObject {
     Q_OBJECT
 public:
     // Does nothing unless $GESTALO_STATE_DUMP is set.
-    explicit StateDump(TForm1& mainWindow);
+    explicit StateDump(MainWindow& mainWindow);
     ~StateDump() override;
 
     void write();
 
 private:
-    TForm1& m_mainWindow;
+    MainWindow& m_mainWindow;
     QSocketNotifier* m_notifier = nullptr;
     QString m_path;
 };

@@ -10,7 +10,7 @@
 
 namespace gestalo::ui {
 
-void finalizeActiveProject(TFormThumb* window, AppContext& context, TFormWarning& warning)
+void finalizeActiveProject(CaptureWindow* window, AppContext& context, WarningDialog& warning)
 {
     const std::string refusal = core::finalizationRefusal(window != nullptr, context.state);
     if (!refusal.empty()) {

@@ -48,12 +48,12 @@ void ProgressWindow::setProgress(int done, int total)
     }
 }
 
-TFormSaving::TFormSaving(QWidget* parent)
+SavingProgressDialog::SavingProgressDialog(QWidget* parent)
     : ProgressWindow("FormSaving", "Saving...", "Saving files. Please wait...", "LabelSaveMemory", parent)
 {
 }
 
-TFormOpening::TFormOpening(QWidget* parent)
+OpeningProgressDialog::OpeningProgressDialog(QWidget* parent)
     : ProgressWindow("FormOpening", "Opening files...", "Loading files. Please wait...", "LabelMemory", parent)
 {
 }

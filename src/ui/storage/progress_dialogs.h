@@ -30,17 +30,17 @@ private:
     QLabel* m_memory;
 };
 
-class TFormSaving final : public ProgressWindow {
+class SavingProgressDialog final : public ProgressWindow {
     Q_OBJECT
 public:
-    explicit TFormSaving(QWidget* parent = nullptr);
+    explicit SavingProgressDialog(QWidget* parent = nullptr);
     QLabel* LabelSaveMemory() const { return memoryLabel(); }
 };
 
-class TFormOpening final : public ProgressWindow {
+class OpeningProgressDialog final : public ProgressWindow {
     Q_OBJECT
 public:
-    explicit TFormOpening(QWidget* parent = nullptr);
+    explicit OpeningProgressDialog(QWidget* parent = nullptr);
     QLabel* LabelMemory() const { return memoryLabel(); }
 };
 

@@ -59,7 +59,7 @@ protected:
         capture.LabelID = "3";
         capture.LabelName = "Login";
         capture.LabelDescription = "First try";
-        form = std::make_unique<TFormCapture>(
+        form = std::make_unique<CaptureAreaForm>(
             context, [this] { startTimer(); }, [this] { return &capture; });
     }
 
@@ -86,7 +86,7 @@ protected:
 
     core::Capture capture;
     std::vector<std::string> starts;
-    std::unique_ptr<TFormCapture> form;
+    std::unique_ptr<CaptureAreaForm> form;
 };
 
 TEST_F(CaptureAreaFormTest, ShowsCentredTranslucentWithTheResolution)
@@ -130,7 +130,7 @@ TEST_F(CaptureAreaFormTest, RecordFixesTheAreaHidesThePanelAndShowsTheStopHint)
 
 TEST_F(CaptureAreaFormTest, CountdownShowsThreeTwoOneAndStartsOnTheFourthTick)
 {
-    QSignalSpy started(form.get(), &TFormCapture::recordingStarted);
+    QSignalSpy started(form.get(), &CaptureAreaForm::recordingStarted);
     form->showForNewCapture();
     form->BitBtn1Click();
 
@@ -179,7 +179,7 @@ TEST_F(CaptureAreaFormTest, NextShowingBringsThePanelBackAndKeepsTheAppendedSize
 
 TEST_F(CaptureAreaFormTest, AbortLeavesNoRecordingBehind)
 {
-    QSignalSpy aborted(form.get(), &TFormCapture::aborted);
+    QSignalSpy aborted(form.get(), &CaptureAreaForm::aborted);
     state.Capturing = true;
     form->showForNewCapture();
 
@@ -205,7 +205,7 @@ TEST_F(CaptureAreaFormTest, AbortBeforeOrDuringTheCountdownLeavesNothingRunning)
         { "Abort in the countdown", 2, false },
         { "window closed in the countdown", 0, true },
     };
-    QSignalSpy aborted(form.get(), &TFormCapture::aborted);
+    QSignalSpy aborted(form.get(), &CaptureAreaForm::aborted);
     state.iOOA = 2;
     for (const AbortCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +235,7 @@ TEST_F(CaptureAreaFormTest, AbortBeforeOrDuringTheCountdownLeavesNothingRunning)
 
 TEST_F(CaptureAreaFormTest, ClosingAfterTheRecordingStartedIsNoAbort)
 {
-    QSignalSpy aborted(form.get(), &TFormCapture::aborted);
+    QSignalSpy aborted(form.get(), &CaptureAreaForm::aborted);
     form->showForNewCapture();
     form->BitBtn1Click();
     for (int tick = 0; tick < 4; ++tick)

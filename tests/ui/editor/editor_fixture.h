@@ -39,11 +39,11 @@ protected:
     EditorTest()
     {
         application();
-        window = new TFormThumb(context);
+        window = new CaptureWindow(context);
     }
     ~EditorTest() override { delete window.data(); }
 
-    QPointer<TFormThumb> window;
+    QPointer<CaptureWindow> window;
 };
 
 } // namespace gestalo::ui::test

@@ -33,7 +33,7 @@ protected:
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         folder = pattern;
-        viewer = std::make_unique<TFormLogFile>(context);
+        viewer = std::make_unique<LogViewer>(context);
     }
     ~LogViewerTest() override
     {
@@ -53,7 +53,7 @@ protected:
     QString memo() const { return viewer->Memo1()->toPlainText(); }
 
     fs::path folder;
-    std::unique_ptr<TFormLogFile> viewer;
+    std::unique_ptr<LogViewer> viewer;
 };
 
 TEST_F(LogViewerTest, WindowLayout)

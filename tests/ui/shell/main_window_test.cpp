@@ -112,7 +112,7 @@ protected:
     platform::fake::FakeInputSource input;
     platform::fake::FakeKeyboardLayout keyboard;
     platform::fake::FakeSystemInfo systemInfo;
-    ui::TForm1 window;
+    ui::MainWindow window;
     core::JournalRecorder recorder;
 };
 
@@ -157,9 +157,9 @@ TEST_F(MainWindowTest, CloseWithoutCaptureSaysSo)
 }
 
 // A capture window holding a recording, as New and a recording leave it.
-ui::TFormThumb* addRecordedCapture(ui::TForm1& window, ui::AppContext& context, const std::string& name)
+ui::CaptureWindow* addRecordedCapture(ui::MainWindow& window, ui::AppContext& context, const std::string& name)
 {
-    auto* capture = new ui::TFormThumb(context);
+    auto* capture = new ui::CaptureWindow(context);
     capture->capture().LabelName = name;
     capture->capture().setSimulationLines({ "<simulation id=\"1\" name=\"" + name
             + "\"  x=\"0\" y=\"0\" w=\"800\" h=\"600\" description=\"\" resw=\"1920\" resh=\"1080\">",
@@ -170,7 +170,7 @@ ui::TFormThumb* addRecordedCapture(ui::TForm1& window, ui::AppContext& context, 
     return capture;
 }
 
-bool captureWindowOpen(ui::TForm1& window)
+bool captureWindowOpen(ui::MainWindow& window)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return window.CheckOpenFile();
@@ -189,7 +189,7 @@ TEST_P(UnsavedCaptureTest, CloseAsksAndClosesOnlyWhenDiscardedOrSaved)
 {
     const CloseCase& c = GetParam();
     TempDir folder;
-    QPointer<ui::TFormThumb> capture = addRecordedCapture(window, context, "Checkout");
+    QPointer<ui::CaptureWindow> capture = addRecordedCapture(window, context, "Checkout");
     QString question;
     ModalAnswerer answerer([&](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, UnsavedCaptureTest,
 TEST_F(MainWindowTest, SavedOrEmptyCapturesCloseWithoutAQuestionAndExitCanBeCancelled)
 {
     TempDir folder;
-    ui::TFormThumb* capture = addRecordedCapture(window, context, "Checkout");
+    ui::CaptureWindow* capture = addRecordedCapture(window, context, "Checkout");
     ModalAnswerer answerer([](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             box->button(QMessageBox::Cancel)->click();
@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, SavedOrEmptyCapturesCloseWithoutAQuestionAndExitCanBeCanc
     window.Close1Click();
     EXPECT_FALSE(captureWindowOpen(window));
 
-    window.addCaptureWindow(new ui::TFormThumb(context)); // New, nothing recorded yet
+    window.addCaptureWindow(new ui::CaptureWindow(context)); // New, nothing recorded yet
     window.Close1Click();
     EXPECT_FALSE(captureWindowOpen(window));
     EXPECT_THAT(answerer.seen, ElementsAre("SaveBeforeClosing"));
@@ -250,7 +250,7 @@ TEST_F(MainWindowTest, SavedOrEmptyCapturesCloseWithoutAQuestionAndExitCanBeCanc
 
 TEST_F(MainWindowTest, StatusBarFollowsTheActiveCapture)
 {
-    ui::TFormThumb* first = addRecordedCapture(window, context, "Login");
+    ui::CaptureWindow* first = addRecordedCapture(window, context, "Login");
     EXPECT_EQ(window.statusPanelText(), "Login");
     addRecordedCapture(window, context, "Checkout");
     EXPECT_EQ(window.statusPanelText(), "Checkout");
@@ -263,7 +263,7 @@ TEST_F(MainWindowTest, OpenFromTheCommandLineReplacesAnOpenCaptureWithoutTheOpen
     TempDir folder;
     addRecordedCapture(window, context, "Saved");
     ASSERT_TRUE(window.SaveAll(QString::fromStdString((folder.path / "Saved").string())));
-    ui::TFormThumb* open = addRecordedCapture(window, context, "Unsaved");
+    ui::CaptureWindow* open = addRecordedCapture(window, context, "Unsaved");
     ModalAnswerer answerer([](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal))
             box->button(QMessageBox::Discard)->click();
@@ -281,10 +281,11 @@ TEST_F(MainWindowTest, OpenFromTheCommandLineReplacesAnOpenCaptureWithoutTheOpen
             return false;
         }
     } counter(openingShown);
-    window.FormOpening()->installEventFilter(&counter);
+    window.openingDialog()->installEventFilter(&counter);
     dialogs.messages.clear();
 
-    ui::TFormThumb* opened = window.OpenParam(QString::fromStdString((folder.path / "Saved" / "Saved.xml").string()));
+    ui::CaptureWindow* opened
+        = window.OpenParam(QString::fromStdString((folder.path / "Saved" / "Saved.xml").string()));
 
     ASSERT_NE(opened, nullptr);
     EXPECT_NE(opened, open);
@@ -324,7 +325,7 @@ TEST_P(CommandLineRefusalTest, IsShownAndPrintedToStandardError)
         EXPECT_EQ(printed, "gestalo-gui: " + dialogs.messages[0] + "\n");
     }
     EXPECT_FALSE(window.CheckOpenFile());
-    EXPECT_FALSE(window.FormCapture()->isVisible());
+    EXPECT_FALSE(window.captureAreaForm()->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLineRefusalTest,
@@ -387,7 +388,7 @@ TEST_F(MainWindowTest, TextFieldsKeepTheirEditingKeys)
 
 struct TileCase {
     const char* name;
-    void (ui::TForm1::*command)();
+    void (ui::MainWindow::*command)();
     bool sideBySide;
 };
 
@@ -412,8 +413,8 @@ TEST_P(MainWindowTileTest, TwoWindowsShareTheArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tile, MainWindowTileTest,
-    testing::Values(TileCase { "Horizontally", &ui::TForm1::Horizontally1Click, true },
-        TileCase { "Vertical", &ui::TForm1::Vertical1Click, false }),
+    testing::Values(TileCase { "Horizontally", &ui::MainWindow::Horizontally1Click, true },
+        TileCase { "Vertical", &ui::MainWindow::Vertical1Click, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, ArrangingNothingDoesNothing)
@@ -445,14 +446,14 @@ TEST_F(MainWindowTest, ClosingTheWindowRemovesAnInstalledHook)
 
 TEST_F(MainWindowTest, WarningDialogPlaysTwoTonesWhenShown)
 {
-    window.FormWarning()->setText("Apply the profile?");
-    window.FormWarning()->show();
+    window.warningDialog()->setText("Apply the profile?");
+    window.warningDialog()->show();
     QApplication::processEvents();
     ASSERT_EQ(sound.played.size(), 2u);
     EXPECT_EQ(sound.played[0].size(), 46u + 1102u); // 1200 Hz, 100 ms
     EXPECT_EQ(sound.played[1].size(), 46u + 1653u); // 800 Hz, 150 ms
-    EXPECT_EQ(window.FormWarning()->windowTitle(), "WARNING");
-    window.FormWarning()->reject();
+    EXPECT_EQ(window.warningDialog()->windowTitle(), "WARNING");
+    window.warningDialog()->reject();
 }
 
 TEST_F(MainWindowTest, TrayFollowsTheRecorder)

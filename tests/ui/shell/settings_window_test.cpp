@@ -48,7 +48,7 @@ protected:
         folder = fs::temp_directory_path() / ("gestalo_settings_window_" + std::to_string(random()));
         fs::create_directories(folder);
         file = core::defaultSettingsPath(folder);
-        window = std::make_unique<ui::TFormSettings>(context, file);
+        window = std::make_unique<ui::SettingsWindow>(context, file);
     }
     ~SettingsWindowTest() override
     {
@@ -65,36 +65,36 @@ protected:
 
     fs::path folder;
     fs::path file;
-    std::unique_ptr<ui::TFormSettings> window;
+    std::unique_ptr<ui::SettingsWindow> window;
 };
 
 struct TickCase {
     const char* label;
-    QCheckBox* (ui::TFormSettings::*box)() const;
+    QCheckBox* (ui::SettingsWindow::*box)() const;
     int ProgramState::*variable;
 };
 
 const TickCase kTicks[] = {
-    { "Key down", &ui::TFormSettings::CheckBoxKeyDown, &ProgramState::iKeyDown },
-    { "Key up", &ui::TFormSettings::CheckBoxKeyUp, &ProgramState::iKeyUp },
-    { "Left mouse down", &ui::TFormSettings::CheckBoxLeftDown, &ProgramState::iLeftMouseDown },
-    { "Left mouse up", &ui::TFormSettings::CheckBoxLeftUp, &ProgramState::iLeftMouseUp },
-    { "Right mouse down", &ui::TFormSettings::CheckBoxRightDown, &ProgramState::iRightMouseDown },
-    { "Right mouse up", &ui::TFormSettings::CheckBoxRightUp, &ProgramState::iRightMouseUp },
-    { "Middle mouse down", &ui::TFormSettings::CheckBoxMiddleDown, &ProgramState::iMiddleMouseDown },
-    { "Middle mouse up", &ui::TFormSettings::CheckBoxMiddleUp, &ProgramState::iMiddleMouseUp },
-    { "Mouse move", &ui::TFormSettings::CheckBoxMouseMove, &ProgramState::iMouseMove },
-    { "Capturer Enabled", &ui::TFormSettings::CheckBoxJoyStickEnabled, &ProgramState::iCaptureJoyStick },
-    { "Move", &ui::TFormSettings::CheckBoxJoystickMove, &ProgramState::iJoyStickMove },
-    { "Primary Button", &ui::TFormSettings::CheckBoxJoystickPrimaryButton, &ProgramState::iJoyStickPrimaryButton },
-    { "Secondary button", &ui::TFormSettings::CheckBoxJoystickSecondaryButton,
+    { "Key down", &ui::SettingsWindow::CheckBoxKeyDown, &ProgramState::iKeyDown },
+    { "Key up", &ui::SettingsWindow::CheckBoxKeyUp, &ProgramState::iKeyUp },
+    { "Left mouse down", &ui::SettingsWindow::CheckBoxLeftDown, &ProgramState::iLeftMouseDown },
+    { "Left mouse up", &ui::SettingsWindow::CheckBoxLeftUp, &ProgramState::iLeftMouseUp },
+    { "Right mouse down", &ui::SettingsWindow::CheckBoxRightDown, &ProgramState::iRightMouseDown },
+    { "Right mouse up", &ui::SettingsWindow::CheckBoxRightUp, &ProgramState::iRightMouseUp },
+    { "Middle mouse down", &ui::SettingsWindow::CheckBoxMiddleDown, &ProgramState::iMiddleMouseDown },
+    { "Middle mouse up", &ui::SettingsWindow::CheckBoxMiddleUp, &ProgramState::iMiddleMouseUp },
+    { "Mouse move", &ui::SettingsWindow::CheckBoxMouseMove, &ProgramState::iMouseMove },
+    { "Capturer Enabled", &ui::SettingsWindow::CheckBoxJoyStickEnabled, &ProgramState::iCaptureJoyStick },
+    { "Move", &ui::SettingsWindow::CheckBoxJoystickMove, &ProgramState::iJoyStickMove },
+    { "Primary Button", &ui::SettingsWindow::CheckBoxJoystickPrimaryButton, &ProgramState::iJoyStickPrimaryButton },
+    { "Secondary button", &ui::SettingsWindow::CheckBoxJoystickSecondaryButton,
         &ProgramState::iJoyStickSecondaryButton },
-    { "3rd button", &ui::TFormSettings::CheckBoxJoystickThirdButton, &ProgramState::iJoyStickThirdButton },
-    { "4th button", &ui::TFormSettings::CheckBoxJoystickForthButton, &ProgramState::iJoyStickForthButton },
+    { "3rd button", &ui::SettingsWindow::CheckBoxJoystickThirdButton, &ProgramState::iJoyStickThirdButton },
+    { "4th button", &ui::SettingsWindow::CheckBoxJoystickForthButton, &ProgramState::iJoyStickForthButton },
 };
 
 struct FlagCase {
-    QComboBox* (ui::TFormSettings::*combo)() const;
+    QComboBox* (ui::SettingsWindow::*combo)() const;
     int ProgramState::*variable;
     QStringList items;
 };
@@ -103,20 +103,20 @@ const QStringList kText { "Not a text entry", "Text entry", "Text entry complete
 const QStringList kValid { "Non valid", "Valid" };
 
 const FlagCase kFlags[] = {
-    { &ui::TFormSettings::JComboMouseImmersive, &ProgramState::iMouseImmersive,
+    { &ui::SettingsWindow::JComboMouseImmersive, &ProgramState::iMouseImmersive,
         { "Non Immersive (Desktop)", "Immersive" } },
-    { &ui::TFormSettings::JComboMouseFail, &ProgramState::iMouseFail, { "Soft Fail", "Hard Fail" } },
-    { &ui::TFormSettings::JComboMouseText, &ProgramState::iMouseText, kText },
-    { &ui::TFormSettings::JComboMouseValid, &ProgramState::iMouseValid, kValid },
-    { &ui::TFormSettings::JComboKeyboardImmersive, &ProgramState::iKeyboardImmersive,
+    { &ui::SettingsWindow::JComboMouseFail, &ProgramState::iMouseFail, { "Soft Fail", "Hard Fail" } },
+    { &ui::SettingsWindow::JComboMouseText, &ProgramState::iMouseText, kText },
+    { &ui::SettingsWindow::JComboMouseValid, &ProgramState::iMouseValid, kValid },
+    { &ui::SettingsWindow::JComboKeyboardImmersive, &ProgramState::iKeyboardImmersive,
         { "Non Immersive (Desktop)", "Immersive" } },
-    { &ui::TFormSettings::JComboKeyboardFail, &ProgramState::iKeyboardFail, { "Soft Fail", "HardFail" } },
-    { &ui::TFormSettings::JComboKeyboardText, &ProgramState::iKeyboardText, kText },
-    { &ui::TFormSettings::JComboKeyboardValid, &ProgramState::iKeyboardValid, kValid },
-    { &ui::TFormSettings::JComboJoyImmersive, &ProgramState::iJoyStickImmersive, { "Non Immersive", "Immersive" } },
-    { &ui::TFormSettings::JComboJoyFail, &ProgramState::iJoyStickFail, { "Soft Fail", "Hard Fail" } },
-    { &ui::TFormSettings::JComboJoyText, &ProgramState::iJoyStickText, kText },
-    { &ui::TFormSettings::JComboJoyValid, &ProgramState::iJoyStickValid, kValid },
+    { &ui::SettingsWindow::JComboKeyboardFail, &ProgramState::iKeyboardFail, { "Soft Fail", "HardFail" } },
+    { &ui::SettingsWindow::JComboKeyboardText, &ProgramState::iKeyboardText, kText },
+    { &ui::SettingsWindow::JComboKeyboardValid, &ProgramState::iKeyboardValid, kValid },
+    { &ui::SettingsWindow::JComboJoyImmersive, &ProgramState::iJoyStickImmersive, { "Non Immersive", "Immersive" } },
+    { &ui::SettingsWindow::JComboJoyFail, &ProgramState::iJoyStickFail, { "Soft Fail", "Hard Fail" } },
+    { &ui::SettingsWindow::JComboJoyText, &ProgramState::iJoyStickText, kText },
+    { &ui::SettingsWindow::JComboJoyValid, &ProgramState::iJoyStickValid, kValid },
 };
 
 QStringList itemsOf(QComboBox* combo)
@@ -182,7 +182,7 @@ TEST_F(SettingsWindowTest, LoadedFileShowsInTheWindow)
     fromFile.iJoyStickValid = 0;
     fromFile.iCaptureJoyStick = 1;
     writeFile(core::defaultSettingsText(fromFile));
-    QSignalSpy joystick(window.get(), &ui::TFormSettings::joystickCaptureChanged);
+    QSignalSpy joystick(window.get(), &ui::SettingsWindow::joystickCaptureChanged);
 
     window->LoadDefaultSettings();
     window->show();
@@ -288,7 +288,7 @@ TEST_F(SettingsWindowTest, FlagComboBoxesChangeTheirVariables)
 
 TEST_F(SettingsWindowTest, CapturerEnabledOpensTheJoystickChoicesAndTellsTheCapturer)
 {
-    QSignalSpy joystick(window.get(), &ui::TFormSettings::joystickCaptureChanged);
+    QSignalSpy joystick(window.get(), &ui::SettingsWindow::joystickCaptureChanged);
     window->CheckBoxJoyStickEnabled()->click();
     EXPECT_EQ(state.iCaptureJoyStick, 1);
     EXPECT_TRUE(window->GroupJoystickWhatToCapture()->isEnabled());

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 // Answers the warning dialog as soon as it shows, noting each question.
 class Answerer : public QObject {
 public:
-    Answerer(TFormWarning& warning, std::function<bool(const QString&)> answer)
+    Answerer(WarningDialog& warning, std::function<bool(const QString&)> answer)
         : m_warning(warning)
         , m_answer(std::move(answer))
     {
@@ -54,7 +54,7 @@ protected:
     }
 
 private:
-    TFormWarning& m_warning;
+    WarningDialog& m_warning;
     std::function<bool(const QString&)> m_answer;
 };
 
@@ -67,7 +67,7 @@ protected:
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         folder = pattern;
-        window = new TFormThumb(context);
+        window = new CaptureWindow(context);
     }
     ~FinalizeCommandTest() override
     {
@@ -100,9 +100,9 @@ protected:
     }
 
     QApplication& app = gestalo::test::testApplication(); // before any widget
-    TFormWarning warning;
+    WarningDialog warning;
     fs::path folder;
-    QPointer<TFormThumb> window;
+    QPointer<CaptureWindow> window;
 };
 
 TEST_F(FinalizeCommandTest, AsksThroughTheWarningDialogAndDeletesOnOk)
