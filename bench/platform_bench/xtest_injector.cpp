@@ -18,6 +18,12 @@ public:
         XFlush(m_display.get());
     }
 
+    void setButton(int button, bool pressed) override
+    {
+        XTestFakeButtonEvent(m_display.get(), static_cast<unsigned>(button), pressed ? True : False, CurrentTime);
+        XFlush(m_display.get());
+    }
+
 private:
     gestalo::platform::x11::DisplayPtr m_display;
 };
