@@ -3,23 +3,25 @@
 #include "platform/hook_record.h"
 #include "platform/screen_grabber.h"
 
+#include <optional>
 #include <string>
 
 namespace gestalo::platform {
 
-// A screenshot taken before an input event reached the program under the
-// pointer, with the pointer position at that moment.
+// A screenshot taken before an input event reached its program, with the
+// pointer position at that moment where it is known.
 struct BeforeShot {
     Frame frame;
-    Point pointer;
+    std::optional<Point> pointer;
 
     bool empty() const { return frame.empty(); }
 };
 
-// Takes a screenshot of the capture area before each mouse button press is
-// delivered, so the picture shows the screen as it was when the button went
-// down, not after the program under the pointer has reacted. The global
-// input source still reports the press; this only supplies its picture.
+// Screenshots of the capture area that show the screen as it was when an
+// input event happened, not after the program receiving it has reacted: for
+// a button press, a shot taken before the press is delivered; for other
+// events, the newest shot known to be older than the event. The global input
+// source still reports the events; this only supplies their pictures.
 //
 // All methods are for the main thread.
 class BeforeShotSource {
@@ -35,9 +37,9 @@ public:
     // saying that some screenshots at the event may show the screen late.
     virtual std::string notice() const = 0;
     // The shot taken before record reached its program. Empty when there is
-    // none: not a press, a button combination held by another program, a
-    // pointer grabbed by another program, or a shot that came too late. Each
-    // shot is handed out once. May wait a few milliseconds for the shot.
+    // none: a button combination held by another program, a pointer grabbed
+    // by another program, a shot that came too late, a screen that changed
+    // too fast. May wait a few milliseconds for the shot.
     virtual BeforeShot takeShotBefore(const HookRecord& record) = 0;
 };
 

@@ -173,8 +173,9 @@ void JournalRecorder::takeSnapShootAtEvent(const platform::HookRecord& record)
     if (m_beforeShots && m_beforeShots->isActive()) {
         platform::BeforeShot shot = m_beforeShots->takeShotBefore(record);
         if (!shot.empty()) {
-            TakeSnapShootFrom(m_state, m_bitmapList, std::move(shot.frame), shot.pointer, m_state.iEventId,
-                m_state.IconNum, 0, m_state.EventFriendlyName);
+            TakeSnapShootFrom(m_state, m_bitmapList, std::move(shot.frame),
+                shot.pointer ? *shot.pointer : m_platform.grabber.pointerPosition(), m_state.iEventId, m_state.IconNum,
+                0, m_state.EventFriendlyName);
             return;
         }
     }

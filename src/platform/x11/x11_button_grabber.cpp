@@ -1,8 +1,12 @@
 #include "platform/x11/x11_button_grabber.h"
 
+#include "platform/settled_frame_history.h"
+
+#include <xcb/damage.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -30,6 +34,8 @@ constexpr auto kWatchdog = std::chrono::milliseconds(50);
 constexpr auto kAnswerTimeout = std::chrono::milliseconds(100);
 // Shots nobody asked for (presses not recorded) are dropped past this many.
 constexpr size_t kKeptShots = 16;
+// The area is grabbed at most this often while it keeps changing.
+constexpr auto kSettledFrameInterval = std::chrono::milliseconds(16);
 constexpr int kModifierCombinations = 256;
 constexpr std::array<uint8_t, 3> kButtons { 1, 2, 3 };
 
@@ -102,6 +108,7 @@ public:
             return false;
         }
         attachSegment();
+        watchDamage();
         const int held = grabButtons();
         if (held == 0) {
             m_notice = "Every mouse button is held by another program: screenshots at clicks may be taken late";
@@ -118,6 +125,7 @@ public:
             m_markerSent = 0;
             m_markerSeen = 0;
             m_shots.clear();
+            m_history.clear();
         }
         m_grabThread = std::thread([this] { runGrabThread(); });
         m_watchdogThread = std::thread([this] { runWatchdog(); });
@@ -146,24 +154,49 @@ public:
 
     BeforeShot takeShotBefore(const HookRecord& record) override
     {
+        if (!m_active)
+            return {};
         const uint8_t button = buttonOf(record.message);
-        if (!m_active || button == 0 || !m_held[button][record.modifiers & 0xff])
+        if (button == 0)
+            return settledShotBefore(record);
+        if (!m_held[button][record.modifiers & 0xff])
             return {};
         std::unique_lock lock(m_mutex);
         if (auto shot = takeShotLocked(record.timeMs, button); !shot.empty())
             return shot;
         // Not there yet, or never coming (another program had grabbed the
-        // pointer, so ours did not act). The press reached the server before
-        // the record reached us, so its event precedes a marker sent now.
+        // pointer, so ours did not act).
+        waitForGrabThread(lock);
+        return takeShotLocked(record.timeMs, button);
+    }
+
+private:
+    // The event reached the server before its record reached us, so what the
+    // server sent us about it precedes a marker sent now.
+    void waitForGrabThread(std::unique_lock<std::mutex>& lock)
+    {
         const uint32_t marker = ++m_markerSent;
         lock.unlock();
         sendMarker(kMarkerAnswer, marker);
         lock.lock();
         m_changed.wait_for(lock, kAnswerTimeout, [&] { return m_markerSeen >= marker || m_threadEnded; });
-        return takeShotLocked(record.timeMs, button);
     }
 
-private:
+    // Keys, moves and releases are not held: their shot is the newest grab
+    // that no change from their time on went into.
+    BeforeShot settledShotBefore(const HookRecord& record)
+    {
+        if (!m_damage)
+            return {};
+        std::unique_lock lock(m_mutex);
+        waitForGrabThread(lock);
+        BeforeShot shot;
+        shot.frame = m_history.frameBefore(record.timeMs);
+        if (!isKeyMessage(record.message))
+            shot.pointer = Point { static_cast<int>(record.paramL), static_cast<int>(record.paramH) };
+        return shot;
+    }
+
     struct HeldShot {
         uint32_t timeMs = 0;
         uint8_t button = 0;
@@ -263,6 +296,28 @@ private:
         m_segmentData = static_cast<uint8_t*>(address);
     }
 
+    // Changes anywhere on the screen are reported on this connection, in
+    // order with the replies to our grabs; without DAMAGE only presses get
+    // their shots early.
+    void watchDamage()
+    {
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection.get(), &xcb_damage_id);
+        if (!extension || !extension->present)
+            return;
+        XcbPtr<xcb_damage_query_version_reply_t> version { xcb_damage_query_version_reply(m_connection.get(),
+            xcb_damage_query_version(m_connection.get(), XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            nullptr) };
+        if (!version)
+            return;
+        const xcb_damage_damage_t damage = xcb_generate_id(m_connection.get());
+        const auto cookie = xcb_damage_create_checked(
+            m_connection.get(), damage, m_screen->root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        if (XcbPtr<xcb_generic_error_t> error { xcb_request_check(m_connection.get(), cookie) })
+            return;
+        m_damage = damage;
+        m_damageNotify = static_cast<uint8_t>(extension->first_event + XCB_DAMAGE_NOTIFY);
+    }
+
     // Every modifier combination of buttons 1 to 3 on its own, so that one a
     // window manager holds (Super+drag, say) leaves the others ours.
     int grabButtons()
@@ -300,6 +355,7 @@ private:
         }
         m_segmentData = nullptr;
         m_segment = 0;
+        m_damage = 0;
         m_markerWindow = 0;
         m_screen = nullptr;
         m_connection.reset();
@@ -340,23 +396,27 @@ private:
     void runGrabThread()
     {
         xcb_connection_t* connection = m_connection.get();
-        for (;;) {
-            XcbPtr<xcb_generic_event_t> event { xcb_wait_for_event(connection) };
-            if (!event)
-                break; // the connection is gone
-            const uint8_t type = event->response_type & 0x7f;
-            if (type == XCB_BUTTON_PRESS) {
-                onPress(*reinterpret_cast<const xcb_button_press_event_t*>(event.get()));
-            } else if (type == XCB_CLIENT_MESSAGE) {
-                const auto& message = *reinterpret_cast<const xcb_client_message_event_t*>(event.get());
-                if (message.data.data32[0] == kMarkerStop)
-                    break;
-                {
-                    std::lock_guard lock(m_mutex);
-                    m_markerSeen = std::max(m_markerSeen, message.data.data32[1]);
-                }
-                m_changed.notify_all();
+        bool running = !m_damage || grabSettledFrame(); // the picture before the first change
+        while (running) {
+            XcbPtr<xcb_generic_event_t> event { xcb_poll_for_event(connection) };
+            if (event) {
+                running = handleEvent(*event);
+                continue;
             }
+            if (xcb_connection_has_error(connection))
+                break;
+            int timeoutMs = -1;
+            if (m_settledFrameDue) {
+                const auto due = m_lastSettledGrab + kSettledFrameInterval;
+                timeoutMs = static_cast<int>(std::max<int64_t>(
+                    0, std::chrono::duration_cast<std::chrono::milliseconds>(due - SteadyClock::now()).count() + 1));
+                if (SteadyClock::now() >= due) {
+                    running = grabSettledFrame();
+                    continue;
+                }
+            }
+            pollfd fd { xcb_get_file_descriptor(connection), POLLIN, 0 };
+            poll(&fd, 1, timeoutMs);
         }
         {
             std::lock_guard lock(m_mutex);
@@ -364,6 +424,106 @@ private:
             m_holding = false;
         }
         m_changed.notify_all();
+    }
+
+    // Returns false when the thread is to end.
+    bool handleEvent(const xcb_generic_event_t& event)
+    {
+        const uint8_t type = event.response_type & 0x7f;
+        if (type == XCB_BUTTON_PRESS) {
+            onPress(reinterpret_cast<const xcb_button_press_event_t&>(event));
+        } else if (type == XCB_CLIENT_MESSAGE) {
+            const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+            if (message.data.data32[0] == kMarkerStop)
+                return false;
+            {
+                std::lock_guard lock(m_mutex);
+                m_markerSeen = std::max(m_markerSeen, message.data.data32[1]);
+            }
+            m_changed.notify_all();
+        } else if (m_damage && type == m_damageNotify) {
+            noteDamage(reinterpret_cast<const xcb_damage_notify_event_t&>(event));
+        }
+        return true;
+    }
+
+    void noteDamage(const xcb_damage_notify_event_t& damage)
+    {
+        const Rectangle changed { damage.area.x, damage.area.y, damage.area.width, damage.area.height };
+        if (intersect(changed, m_area).empty())
+            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_history.noteChange(damage.timestamp);
+        }
+        m_settledFrameDue = true;
+    }
+
+    // Returns false when the thread is to end.
+    bool grabSettledFrame()
+    {
+        m_settledFrameDue = false;
+        m_lastSettledGrab = SteadyClock::now();
+        XcbPtr<xcb_get_image_reply_t> image;
+        const bool grabbed = requestArea(image);
+        // Events read while waiting came before the reply (or just after it):
+        // their changes are noted first, so the frame is never trusted for
+        // a change it may hold.
+        std::vector<XcbPtr<xcb_generic_event_t>> others;
+        while (XcbPtr<xcb_generic_event_t> event { xcb_poll_for_queued_event(m_connection.get()) }) {
+            if ((event->response_type & 0x7f) == m_damageNotify)
+                noteDamage(*reinterpret_cast<const xcb_damage_notify_event_t*>(event.get()));
+            else
+                others.push_back(std::move(event));
+        }
+        if (grabbed) {
+            Frame frame = copyArea(image.get());
+            std::lock_guard lock(m_mutex);
+            m_history.add(std::move(frame));
+        }
+        for (const auto& event : others) {
+            if (!handleEvent(*event))
+                return false;
+        }
+        return true;
+    }
+
+    // Asks the server for the area: afterwards its pixels are in the shared
+    // segment, or in image without one.
+    bool requestArea(XcbPtr<xcb_get_image_reply_t>& image)
+    {
+        if (m_clipped.empty())
+            return true;
+        if (m_segmentData) {
+            XcbPtr<xcb_shm_get_image_reply_t> reply { xcb_shm_get_image_reply(m_connection.get(),
+                xcb_shm_get_image(m_connection.get(), m_screen->root, static_cast<int16_t>(m_clipped.x),
+                    static_cast<int16_t>(m_clipped.y), static_cast<uint16_t>(m_clipped.width),
+                    static_cast<uint16_t>(m_clipped.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0),
+                nullptr) };
+            return reply != nullptr;
+        }
+        image.reset(xcb_get_image_reply(m_connection.get(),
+            xcb_get_image(m_connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root,
+                static_cast<int16_t>(m_clipped.x), static_cast<int16_t>(m_clipped.y),
+                static_cast<uint16_t>(m_clipped.width), static_cast<uint16_t>(m_clipped.height), ~0u),
+            nullptr));
+        return image && xcb_get_image_data_length(image.get()) >= m_clipped.width * m_clipped.height * 4;
+    }
+
+    // The area as a frame; parts off the screen stay black.
+    Frame copyArea(const xcb_get_image_reply_t* image) const
+    {
+        uint8_t* pixels = nullptr;
+        Frame frame = Frame::allocate(m_area.width, m_area.height, &pixels);
+        const uint8_t* source = image ? xcb_get_image_data(image) : m_segmentData;
+        if (!source || m_clipped.empty())
+            return frame;
+        const size_t rowBytes = static_cast<size_t>(m_clipped.width) * 4;
+        for (int y = 0; y < m_clipped.height; ++y)
+            std::memcpy(pixels + static_cast<size_t>(y + m_clipped.y - m_area.y) * frame.strideBytes
+                    + static_cast<size_t>(m_clipped.x - m_area.x) * 4,
+                source + y * rowBytes, rowBytes);
+        return frame;
     }
 
     void onPress(const xcb_button_press_event_t& press)
@@ -380,22 +540,7 @@ private:
             m_options.onPressHeld();
 
         XcbPtr<xcb_get_image_reply_t> image;
-        bool grabbed = m_clipped.empty();
-        if (m_segmentData) {
-            XcbPtr<xcb_shm_get_image_reply_t> reply { xcb_shm_get_image_reply(m_connection.get(),
-                xcb_shm_get_image(m_connection.get(), m_screen->root, static_cast<int16_t>(m_clipped.x),
-                    static_cast<int16_t>(m_clipped.y), static_cast<uint16_t>(m_clipped.width),
-                    static_cast<uint16_t>(m_clipped.height), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, m_segment, 0),
-                nullptr) };
-            grabbed = reply != nullptr;
-        } else if (!m_clipped.empty()) {
-            image.reset(xcb_get_image_reply(m_connection.get(),
-                xcb_get_image(m_connection.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root,
-                    static_cast<int16_t>(m_clipped.x), static_cast<int16_t>(m_clipped.y),
-                    static_cast<uint16_t>(m_clipped.width), static_cast<uint16_t>(m_clipped.height), ~0u),
-                nullptr));
-            grabbed = image != nullptr;
-        }
+        const bool grabbed = requestArea(image);
 
         bool late = false;
         {
@@ -411,22 +556,8 @@ private:
 
         // The press is on its way; copying out costs the user nothing now.
         BeforeShot shot;
-        shot.pointer = { press.root_x, press.root_y };
-        uint8_t* pixels = nullptr;
-        shot.frame = Frame::allocate(m_area.width, m_area.height, &pixels);
-        const uint8_t* source = m_segmentData;
-        if (image) {
-            if (xcb_get_image_data_length(image.get()) < m_clipped.width * m_clipped.height * 4)
-                return;
-            source = xcb_get_image_data(image.get());
-        }
-        if (source) {
-            const size_t rowBytes = static_cast<size_t>(m_clipped.width) * 4;
-            for (int y = 0; y < m_clipped.height; ++y)
-                std::memcpy(pixels + static_cast<size_t>(y + m_clipped.y - m_area.y) * shot.frame.strideBytes
-                        + static_cast<size_t>(m_clipped.x - m_area.x) * 4,
-                    source + y * rowBytes, rowBytes);
-        }
+        shot.pointer = Point { press.root_x, press.root_y };
+        shot.frame = copyArea(image.get());
         {
             std::lock_guard lock(m_mutex);
             m_shots.push_back({ press.time, press.detail, std::move(shot) });
@@ -467,6 +598,8 @@ private:
     xcb_window_t m_markerWindow = 0;
     xcb_shm_seg_t m_segment = 0;
     uint8_t* m_segmentData = nullptr;
+    xcb_damage_damage_t m_damage = 0;
+    uint8_t m_damageNotify = 0;
     Rectangle m_area;
     Rectangle m_clipped;
     // Which modifier combinations of each button we hold, by button number.
@@ -475,11 +608,15 @@ private:
     bool m_active = false;
     std::thread m_grabThread;
     std::thread m_watchdogThread;
+    // Grab thread only.
+    bool m_settledFrameDue = false;
+    SteadyClock::time_point m_lastSettledGrab;
 
     // Shared between the main, grab and watchdog threads.
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<HeldShot> m_shots;
+    SettledFrameHistory m_history;
     uint32_t m_markerSent = 0;
     uint32_t m_markerSeen = 0;
     bool m_stopping = false;

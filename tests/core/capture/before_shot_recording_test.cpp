@@ -95,16 +95,18 @@ protected:
     core::JournalRecorder recorder;
 };
 
-TEST_F(BeforeShotRecorderTest, PressUsesTheShotTakenBeforeItAndEverythingElseGrabsNow)
+TEST_F(BeforeShotRecorderTest, EventsUseTheShotTakenBeforeThemAndGrabWhenThereIsNone)
 {
-    beforeShots.shots[7000] = { flatFrame(800, 600, kEarlyBgrx), { 300, 400 } };
+    beforeShots.shots[7000] = { flatFrame(800, 600, kEarlyBgrx), platform::Point { 300, 400 } };
+    // A key's shot has no pointer position of its own.
+    beforeShots.shots[7030] = { flatFrame(800, 600, kEarlyBgrx), std::nullopt };
     recorder.StartTimer();
     EXPECT_EQ(beforeShots.area.x1, 100);
     EXPECT_EQ(beforeShots.area.y2, 700);
 
-    send(platform::kLeftButtonDown, 300, 400, 7000); // has its shot
-    send(platform::kLeftButtonUp, 300, 400, 7010);
-    send(platform::kRightButtonDown, 310, 410, 7020); // the source has none for it
+    send(platform::kLeftButtonDown, 300, 400, 7000);
+    send(platform::kLeftButtonUp, 300, 400, 7010); // the source has none for these two
+    send(platform::kRightButtonDown, 310, 410, 7020);
     send(platform::kKeyDown, kKeyA, 1, 7030);
     loop.advance(100); // delayed shots
 
@@ -117,10 +119,10 @@ TEST_F(BeforeShotRecorderTest, PressUsesTheShotTakenBeforeItAndEverythingElseGra
         atEvent.push_back(snap.EventFriendlyName + (early ? " early " : " now ") + std::to_string(snap.XMouse) + ","
             + std::to_string(snap.YMouse));
     }
-    // The early shot keeps the pointer position of its moment.
+    // An early shot keeps the pointer position of its moment where it has one.
     EXPECT_THAT(atEvent,
         ElementsAre(
-            "LeftButtonDown early 300,400", "LeftButtonUp now 1,2", "RightButtonDown now 1,2", "KeyDown now 1,2"));
+            "LeftButtonDown early 300,400", "LeftButtonUp now 1,2", "RightButtonDown now 1,2", "KeyDown early 1,2"));
     for (auto& snap : snaps) {
         if (snap.BeforeAfter == 1) {
             EXPECT_TRUE(near(middleColour(snap), kGrabberBgrx)) << "delayed shots are grabbed when due";

@@ -43,6 +43,7 @@ constexpr int kLongWaitMs = 10000;
 // The client window, inside the capture area (100, 100)-(900, 700).
 constexpr int kClientX = 200, kClientY = 200, kClientWidth = 300, kClientHeight = 200;
 constexpr int kClickX = 350, kClickY = 300;
+const std::string kClick = "mousemove " + std::to_string(kClickX) + " " + std::to_string(kClickY) + " click 1";
 
 void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
@@ -152,11 +153,13 @@ struct RealRecording {
         recorder.setBeforeShots(beforeShots.get());
     }
 
-    // Clicks the client once and waits until it has reacted and the press
-    // is recorded; returns the client's colour before the press (0x00RRGGBB).
-    uint32_t clickClient(ClientProcess& client, int number)
+    // Presses a button or key in the client once (an xdotool command) and
+    // waits until it has reacted and the press is recorded as an event of
+    // kind; returns the client's colour before the press (0x00RRGGBB).
+    uint32_t pressClient(ClientProcess& client, int number, const std::string& command = kClick,
+        const std::string& kind = "LeftButtonDown")
     {
-        run("xdotool mousemove " + std::to_string(kClickX) + " " + std::to_string(kClickY) + " click 1");
+        run("xdotool " + command);
         std::string line;
         pumpUntil(
             [&] {
@@ -166,7 +169,7 @@ struct RealRecording {
             },
             kLongWaitMs);
         EXPECT_THAT(line, StartsWith("press " + std::to_string(number) + " "));
-        EXPECT_TRUE(pumpUntil([&] { return pressesRecorded() == number; }, kLongWaitMs));
+        EXPECT_TRUE(pumpUntil([&] { return eventsRecorded(kind) == number; }, kLongWaitMs));
         std::istringstream fields(line);
         std::string word;
         int count = 0;
@@ -175,13 +178,13 @@ struct RealRecording {
         return before;
     }
 
-    int pressesRecorded() const
+    int eventsRecorded(const std::string& kind) const
     {
-        int presses = 0;
+        int count = 0;
         const auto& tree = host.ownCapture.eventTree();
         for (int i = 0; i < tree.childCount(); ++i)
-            presses += tree.child(i).child(2).text() == "type=\"LeftButtonDown\"";
-        return presses;
+            count += tree.child(i).child(2).text() == "type=\"" + kind + "\"";
+        return count;
     }
 
     void stop()
@@ -190,12 +193,12 @@ struct RealRecording {
         ASSERT_TRUE(pumpUntil([&] { return !state.Capturing; }, kLongWaitMs));
     }
 
-    // The colour under the click in each press's screenshot at the event.
-    std::vector<uint32_t> pressShotColours()
+    // The colour under the click in the screenshots at the events of kind.
+    std::vector<uint32_t> shotColours(const std::string& kind = "LeftButtonDown")
     {
         std::vector<uint32_t> colours;
         for (auto& snap : snaps) {
-            if (snap.BeforeAfter != 0 || snap.EventFriendlyName != "LeftButtonDown")
+            if (snap.BeforeAfter != 0 || snap.EventFriendlyName != kind)
                 continue;
             const platform::Frame frame = snap.SnapShoot->pixels();
             uint32_t bgrx = 0;
@@ -232,26 +235,42 @@ protected:
 
 TEST_F(BeforeShotTest, ClientThatRepaintsAtOnceIsShotAsItWasBeforeEachPress)
 {
-    ClientProcess client = startRepaintingClient();
-    ASSERT_EQ(client.readLine(kLongWaitMs), "ready");
-    RealRecording recording;
-    recording.recorder.StartTimer();
-    ASSERT_TRUE(recording.state.FHookStarted);
-    EXPECT_EQ(recording.host.status, "") << "no other program holds a button here";
+    struct Case {
+        const char* name;
+        std::string command;
+        std::string kind;
+        std::string release;
+    };
+    const Case cases[] = {
+        { "button", kClick, "LeftButtonDown", "LeftButtonUp" },
+        // The pointer rests on the client, which has the keyboard focus.
+        { "key", "key a", "KeyDown", "KeyUp" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientProcess client = startRepaintingClient();
+        ASSERT_EQ(client.readLine(kLongWaitMs), "ready");
+        run("xdotool mousemove " + std::to_string(kClickX) + " " + std::to_string(kClickY));
+        RealRecording recording;
+        recording.recorder.StartTimer();
+        ASSERT_TRUE(recording.state.FHookStarted);
+        EXPECT_EQ(recording.host.status, "") << "no other program holds a button here";
 
-    constexpr int kPresses = 12;
-    std::vector<uint32_t> before;
-    for (int i = 1; i <= kPresses; ++i)
-        before.push_back(recording.clickClient(client, i));
-    recording.stop();
+        constexpr int kPresses = 12;
+        std::vector<uint32_t> before;
+        for (int i = 1; i <= kPresses; ++i)
+            before.push_back(recording.pressClient(client, i, c.command, c.kind));
+        recording.stop();
 
-    // One event per press and release: the replayed press is not recorded twice.
-    EXPECT_EQ(recording.host.ownCapture.eventTree().childCount(), 2 * kPresses);
-    const std::vector<uint32_t> shots = recording.pressShotColours();
-    ASSERT_EQ(shots.size(), static_cast<size_t>(kPresses));
-    for (int i = 0; i < kPresses; ++i)
-        EXPECT_TRUE(near(shots[i], before[i]))
-            << "press " << i + 1 << ": shot 0x" << std::hex << shots[i] << ", colour before the press 0x" << before[i];
+        // One event per press and release: a replayed press is not recorded twice.
+        EXPECT_EQ(recording.eventsRecorded(c.kind), kPresses);
+        EXPECT_EQ(recording.eventsRecorded(c.release), kPresses);
+        const std::vector<uint32_t> shots = recording.shotColours(c.kind);
+        ASSERT_EQ(shots.size(), static_cast<size_t>(kPresses));
+        for (int i = 0; i < kPresses; ++i)
+            EXPECT_TRUE(near(shots[i], before[i])) << "press " << i + 1 << ": shot 0x" << std::hex << shots[i]
+                                                   << ", colour before the press 0x" << before[i];
+    }
 }
 
 TEST_F(BeforeShotTest, ButtonHeldByAnotherClientIsRecordedWithANotice)
@@ -266,10 +285,10 @@ TEST_F(BeforeShotTest, ButtonHeldByAnotherClientIsRecordedWithANotice)
     EXPECT_THAT(recording.host.status, HasSubstr("held by another program"));
 
     for (int i = 1; i <= 3; ++i)
-        recording.clickClient(client, i);
+        recording.pressClient(client, i);
     recording.stop();
-    EXPECT_EQ(recording.pressesRecorded(), 3);
-    EXPECT_EQ(recording.pressShotColours().size(), 3u);
+    EXPECT_EQ(recording.eventsRecorded("LeftButtonDown"), 3);
+    EXPECT_EQ(recording.shotColours().size(), 3u);
 }
 
 // The press must reach its window while the main thread is busy, and while
@@ -292,7 +311,7 @@ TEST_F(BeforeShotTest, PressIsReleasedWhateverTheProgramIsDoing)
         ClientProcess client = startRepaintingClient();
         ASSERT_EQ(client.readLine(kLongWaitMs), "ready");
 
-        run("xdotool mousemove " + std::to_string(kClickX) + " " + std::to_string(kClickY) + " click 1");
+        run("xdotool " + kClick);
         EXPECT_THAT(client.readLine(kLongWaitMs), StartsWith("press 1 "));
 
         release.set_value();

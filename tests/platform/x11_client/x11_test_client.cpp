@@ -2,9 +2,10 @@
 //
 //   x11_test_client repaint X Y WIDTH HEIGHT
 //     A window at (X, Y) filled with one colour that changes the instant a
-//     button is pressed in it, as a quick toolkit would react. Prints
-//     "ready" once shown, then "press N BEFORE AFTER" (colours as BGRX hex)
-//     after each press N, counted from 1.
+//     button or key is pressed in it, as a quick toolkit would react; it
+//     takes the keyboard focus. Prints "ready" once shown, then
+//     "press N BEFORE AFTER" (colours as 0xRRGGBB in hex) after each press N,
+//     counted from 1.
 //   x11_test_client grab-button
 //     Holds button 1 with any modifier on the root window, as a window
 //     manager may, and passes each press on. Prints "ready" or "refused".
@@ -52,7 +53,7 @@ int repaint(Display* display, int x, int y, int width, int height)
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes {};
     attributes.override_redirect = True;
-    attributes.event_mask = ButtonPressMask | ExposureMask;
+    attributes.event_mask = ButtonPressMask | KeyPressMask | ExposureMask;
     const Window window = XCreateWindow(display, RootWindow(display, screen), x, y, width, height, 0, CopyFromParent,
         InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
     GC gc = XCreateGC(display, window, 0, nullptr);
@@ -71,12 +72,13 @@ int repaint(Display* display, int x, int y, int width, int height)
         if (event.type == Expose) {
             fill();
             if (!ready) {
+                XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
                 XSync(display, False);
                 std::printf("ready\n");
                 std::fflush(stdout);
                 ready = true;
             }
-        } else if (event.type == ButtonPress) {
+        } else if (event.type == ButtonPress || event.type == KeyPress) {
             const unsigned long before = kPalette[colour % kPaletteSize];
             ++colour;
             fill();
