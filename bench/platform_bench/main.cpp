@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -72,9 +74,18 @@ void pumpUntil(const std::function<bool()>& done, int timeoutMs)
 // Presses the client kPresses times, each after the previous one has been
 // handled; with a recorder, counts the presses whose shot at the event shows
 // the client's colour from after the press.
-enum class Recording { None, ShotsFromButtonGrab, ShotsWhenRecordArrives };
-ClickFigures pressClient(XTestInjector& injector, RepaintClient& client, int& pressNumber, Recording mode)
+enum class Recording { None, EarlyShots, ShotsWhenRecordArrives };
+enum class Input { Button, Key };
+ClickFigures pressClient(
+    XTestInjector& injector, RepaintClient& client, int& pressNumber, Recording mode, Input device = Input::Button)
 {
+    const char* kind = device == Input::Button ? "LeftButtonDown" : "KeyDown";
+    auto set = [&](bool pressed) {
+        if (device == Input::Button)
+            injector.setButton(1, pressed);
+        else
+            injector.setKeyA(pressed);
+    };
     ClickFigures figures;
     auto grabber = platform::createX11ScreenGrabber();
     auto keyboard = platform::createX11KeyboardLayout();
@@ -94,24 +105,23 @@ ClickFigures pressClient(XTestInjector& injector, RepaintClient& client, int& pr
     tray.balloonsAccepted = false;
     core::JournalRecorder recorder(state, log, snaps,
         core::RecorderPlatform { *input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop }, host, tray);
-    if (mode == Recording::ShotsFromButtonGrab)
+    if (mode == Recording::EarlyShots)
         recorder.setBeforeShots(beforeShots.get());
     if (mode != Recording::None)
         recorder.StartTimer();
 
     auto pressesRecorded = [&] {
-        return std::count_if(snaps.begin(), snaps.end(), [](const core::TSnap& snap) {
-            return snap.BeforeAfter == 0 && snap.EventFriendlyName == "LeftButtonDown";
-        });
+        return std::count_if(snaps.begin(), snaps.end(),
+            [&](const core::TSnap& snap) { return snap.BeforeAfter == 0 && snap.EventFriendlyName == kind; });
     };
     injector.movePointer(kClickX, kClickY);
     pumpUntil([] { return false; }, 50);
     std::vector<uint32_t> colourBefore;
     for (int i = 1; i <= kPresses; ++i) {
         const auto start = Clock::now();
-        injector.setButton(1, true);
+        set(true);
         const auto press = client.waitForPress(++pressNumber, 2000);
-        injector.setButton(1, false);
+        set(false);
         if (!press)
             continue;
         figures.delayMs.push_back(std::chrono::duration<double, std::milli>(press->receivedAt - start).count());
@@ -126,7 +136,7 @@ ClickFigures pressClient(XTestInjector& injector, RepaintClient& client, int& pr
 
     size_t index = 0;
     for (auto& snap : snaps) {
-        if (snap.BeforeAfter != 0 || snap.EventFriendlyName != "LeftButtonDown" || index >= colourBefore.size())
+        if (snap.BeforeAfter != 0 || snap.EventFriendlyName != kind || index >= colourBefore.size())
             continue;
         const platform::Frame frame = snap.SnapShoot->pixels();
         uint32_t bgrx = 0;
@@ -244,7 +254,7 @@ int main(int argc, char** argv)
         // The first run also warms up the client and the server.
         { "_recording_without_grab", Recording::ShotsWhenRecordArrives },
         { "", Recording::None },
-        { "_recording", Recording::ShotsFromButtonGrab },
+        { "_recording", Recording::EarlyShots },
     };
     for (const auto& run : runs) {
         const ClickFigures figures = pressClient(*injector, *client, pressNumber, run.mode);
@@ -253,5 +263,35 @@ int main(int argc, char** argv)
         if (run.mode != Recording::None)
             std::printf("late_before_shots%s: %d of %d\n", run.suffix, figures.lateBeforeShots, kPresses);
     }
+    // Keys are not held: their shot is the newest grab from before the key.
+    for (const auto& run : { runs[0], runs[2] }) {
+        const ClickFigures figures = pressClient(*injector, *client, pressNumber, run.mode, Input::Key);
+        std::printf("late_key_shots%s: %d of %d\n", run.suffix, figures.lateBeforeShots, kPresses);
+    }
+
+    // What keeping those grabs costs while the area keeps changing (the
+    // client animates at about 60 frames a second): this process's CPU time
+    // over wall time, without and with the early shots running.
+    auto cpuPercent = [&](bool keepingGrabs) {
+        auto beforeShots = platform::createX11ButtonGrabber();
+        if (keepingGrabs)
+            beforeShots->start(kArea.Left, kArea.Top, kArea.Right, kArea.Bottom);
+        client->setAnimating(true);
+        rusage before {};
+        getrusage(RUSAGE_SELF, &before);
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        rusage after {};
+        getrusage(RUSAGE_SELF, &after);
+        const double wallMs = msSince(start);
+        client->setAnimating(false);
+        auto cpuMs = [](const rusage& usage) {
+            return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+                + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+        };
+        return 100.0 * (cpuMs(after) - cpuMs(before)) / wallMs;
+    };
+    std::printf("cpu_percent_area_animating: %.1f\n", cpuPercent(false));
+    std::printf("cpu_percent_area_animating_recording: %.1f\n", cpuPercent(true));
     return 0;
 }

@@ -24,12 +24,13 @@ public:
     {
         XSetWindowAttributes attributes {};
         attributes.override_redirect = True;
-        attributes.event_mask = ButtonPressMask | ExposureMask;
+        attributes.event_mask = ButtonPressMask | KeyPressMask | ExposureMask;
         m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), x, y, width, height, 0, CopyFromParent,
             InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &attributes);
         m_gc = XCreateGC(m_display, m_window, 0, nullptr);
         XMapRaised(m_display, m_window);
         fill();
+        XSetInputFocus(m_display, m_window, RevertToPointerRoot, CurrentTime);
         XSync(m_display, False);
         m_thread = std::thread([this] { run(); });
     }
@@ -49,6 +50,8 @@ public:
         return m_presses[number - 1];
     }
 
+    void setAnimating(bool animating) override { m_animating = animating; }
+
 private:
     void fill()
     {
@@ -61,14 +64,21 @@ private:
     {
         while (!m_stop) {
             pollfd fd { ConnectionNumber(m_display), POLLIN, 0 };
-            if (XPending(m_display) == 0 && poll(&fd, 1, 20) <= 0)
+            if (XPending(m_display) == 0 && poll(&fd, 1, 16) <= 0) {
+                if (m_animating) {
+                    ++m_frame;
+                    XSetForeground(m_display, m_gc, (m_frame * 0x010305) & 0xffffff);
+                    XFillRectangle(m_display, m_window, m_gc, 0, 0, m_width / 2, m_height / 2);
+                    XFlush(m_display);
+                }
                 continue;
+            }
             while (XPending(m_display) > 0) {
                 XEvent event;
                 XNextEvent(m_display, &event);
                 if (event.type == Expose) {
                     fill();
-                } else if (event.type == ButtonPress) {
+                } else if (event.type == ButtonPress || event.type == KeyPress) {
                     const auto now = std::chrono::steady_clock::now();
                     const uint32_t before = static_cast<uint32_t>(kPalette[m_colour % kPaletteSize]);
                     ++m_colour;
@@ -89,7 +99,9 @@ private:
     int m_width;
     int m_height;
     int m_colour = 0;
+    unsigned long m_frame = 0;
     std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_animating { false };
     std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -9,9 +9,9 @@
 // connections; call first, before any other Xlib call.
 void initXlibThreads();
 
-// A window that repaints itself in a new colour the instant a button is
-// pressed in it, on a connection and thread of its own, as a quick toolkit
-// program would.
+// A window that repaints itself in a new colour the instant a button or key
+// is pressed in it, on a connection and thread of its own, as a quick
+// toolkit program would. It takes the keyboard focus.
 class RepaintClient {
 public:
     struct Press {
@@ -23,4 +23,6 @@ public:
     virtual ~RepaintClient() = default;
     // Waits up to timeoutMs for press number (counted from 1).
     virtual std::optional<Press> waitForPress(int number, int timeoutMs) = 0;
+    // While animating, it also repaints about 60 times a second.
+    virtual void setAnimating(bool animating) = 0;
 };

@@ -12,4 +12,6 @@ public:
     virtual void movePointer(int x, int y) = 0;
     // Presses or releases a button where the pointer is, and flushes.
     virtual void setButton(int button, bool pressed) = 0;
+    // Presses or releases the key of the letter a, and flushes.
+    virtual void setKeyA(bool pressed) = 0;
 };

@@ -36,6 +36,13 @@ Frame SettledFrameHistory::frameBefore(uint32_t timeMs) const
     return {};
 }
 
+Frame SettledFrameHistory::current() const
+{
+    if (m_changedSinceLastFrame || m_entries.empty())
+        return {};
+    return m_entries.back().frame;
+}
+
 void SettledFrameHistory::clear()
 {
     m_entries.clear();

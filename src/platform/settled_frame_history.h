@@ -29,8 +29,9 @@ public:
     // when every kept frame may show one (the screen changes too fast).
     Frame frameBefore(uint32_t timeMs) const;
     void clear();
-    // Whether a change was noted since the last frame was added.
-    bool changedSinceLastFrame() const { return m_changedSinceLastFrame; }
+    // The newest frame while no change has been noted since it was added:
+    // the screen as it is now. Empty otherwise.
+    Frame current() const;
 
 private:
     struct Entry {

@@ -539,8 +539,16 @@ private:
         if (m_options.onPressHeld)
             m_options.onPressHeld();
 
+        // Every change the server made before the press was reported ahead
+        // of it; with none since the last grab, that grab is the screen now
+        // and the press can go at once.
+        Frame unchanged;
+        {
+            std::lock_guard lock(m_mutex);
+            unchanged = m_history.current();
+        }
         XcbPtr<xcb_get_image_reply_t> image;
-        const bool grabbed = requestArea(image);
+        const bool grabbed = !unchanged.empty() || requestArea(image);
 
         bool late = false;
         {
@@ -557,7 +565,7 @@ private:
         // The press is on its way; copying out costs the user nothing now.
         BeforeShot shot;
         shot.pointer = Point { press.root_x, press.root_y };
-        shot.frame = copyArea(image.get());
+        shot.frame = unchanged.empty() ? copyArea(image.get()) : std::move(unchanged);
         {
             std::lock_guard lock(m_mutex);
             m_shots.push_back({ press.time, press.detail, std::move(shot) });

@@ -119,10 +119,15 @@ private:
     std::string m_buffer;
 };
 
-ClientProcess startRepaintingClient()
+enum class Screen { Still, Changing };
+
+ClientProcess startRepaintingClient(Screen screen = Screen::Still)
 {
-    return ClientProcess({ "repaint", std::to_string(kClientX), std::to_string(kClientY), std::to_string(kClientWidth),
-        std::to_string(kClientHeight) });
+    std::vector<std::string> arguments { "repaint", std::to_string(kClientX), std::to_string(kClientY),
+        std::to_string(kClientWidth), std::to_string(kClientHeight) };
+    if (screen == Screen::Changing)
+        arguments.push_back("animate");
+    return ClientProcess(arguments);
 }
 
 bool near(uint32_t a, uint32_t b)
@@ -240,15 +245,19 @@ TEST_F(BeforeShotTest, ClientThatRepaintsAtOnceIsShotAsItWasBeforeEachPress)
         std::string command;
         std::string kind;
         std::string release;
+        Screen screen;
     };
     const Case cases[] = {
-        { "button", kClick, "LeftButtonDown", "LeftButtonUp" },
+        { "button", kClick, "LeftButtonDown", "LeftButtonUp", Screen::Still },
+        // A screen that never settles makes every press wait for its own grab.
+        { "button, screen changing", kClick, "LeftButtonDown", "LeftButtonUp", Screen::Changing },
         // The pointer rests on the client, which has the keyboard focus.
-        { "key", "key a", "KeyDown", "KeyUp" },
+        { "key", "key a", "KeyDown", "KeyUp", Screen::Still },
+        { "key, screen changing", "key a", "KeyDown", "KeyUp", Screen::Changing },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ClientProcess client = startRepaintingClient();
+        ClientProcess client = startRepaintingClient(c.screen);
         ASSERT_EQ(client.readLine(kLongWaitMs), "ready");
         run("xdotool mousemove " + std::to_string(kClickX) + " " + std::to_string(kClickY));
         RealRecording recording;

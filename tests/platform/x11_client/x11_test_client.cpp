@@ -1,11 +1,12 @@
 // A second X client for the recording tests, talking on stdout:
 //
-//   x11_test_client repaint X Y WIDTH HEIGHT
+//   x11_test_client repaint X Y WIDTH HEIGHT [animate]
 //     A window at (X, Y) filled with one colour that changes the instant a
 //     button or key is pressed in it, as a quick toolkit would react; it
 //     takes the keyboard focus. Prints "ready" once shown, then
 //     "press N BEFORE AFTER" (colours as 0xRRGGBB in hex) after each press N,
-//     counted from 1.
+//     counted from 1. With "animate", a corner of it also changes all the
+//     time.
 //   x11_test_client grab-button
 //     Holds button 1 with any modifier on the root window, as a window
 //     manager may, and passes each press on. Prints "ready" or "refused".
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -36,11 +38,13 @@ int onError(Display*, XErrorEvent* event)
 }
 
 // Waits for X events or the end of standard input; false when input ended.
-bool waitForEvents(Display* display)
+// With a tick, calls it whenever tickMs pass without an event.
+bool waitForEvents(Display* display, int tickMs = -1, const std::function<void()>& tick = nullptr)
 {
     while (XPending(display) == 0) {
         pollfd fds[2] = { { ConnectionNumber(display), POLLIN, 0 }, { STDIN_FILENO, POLLIN, 0 } };
-        poll(fds, 2, -1);
+        if (poll(fds, 2, tickMs) == 0 && tick)
+            tick();
         char byte;
         if ((fds[1].revents & (POLLIN | POLLHUP)) && read(STDIN_FILENO, &byte, 1) <= 0)
             return false;
@@ -48,7 +52,7 @@ bool waitForEvents(Display* display)
     return true;
 }
 
-int repaint(Display* display, int x, int y, int width, int height)
+int repaint(Display* display, int x, int y, int width, int height, bool animate)
 {
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes {};
@@ -66,7 +70,14 @@ int repaint(Display* display, int x, int y, int width, int height)
     XMapRaised(display, window);
     bool ready = false;
     int presses = 0;
-    while (waitForEvents(display)) {
+    // A busy corner keeps the screen changing all the time.
+    unsigned long frame = 0;
+    auto animateCorner = [&] {
+        XSetForeground(display, gc, (++frame * 0x030507) & 0xffffff);
+        XFillRectangle(display, window, gc, 0, 0, 16, 16);
+        XFlush(display);
+    };
+    while (animate ? waitForEvents(display, 3, animateCorner) : waitForEvents(display)) {
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == Expose) {
@@ -118,10 +129,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display\n");
         return 2;
     }
-    if (argc == 6 && std::strcmp(argv[1], "repaint") == 0)
-        return repaint(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    if ((argc == 6 || (argc == 7 && std::strcmp(argv[6], "animate") == 0)) && std::strcmp(argv[1], "repaint") == 0)
+        return repaint(
+            display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), argc == 7);
     if (argc == 2 && std::strcmp(argv[1], "grab-button") == 0)
         return grabButton(display);
-    std::fprintf(stderr, "usage: %s repaint X Y WIDTH HEIGHT | grab-button\n", argv[0]);
+    std::fprintf(stderr, "usage: %s repaint X Y WIDTH HEIGHT [animate] | grab-button\n", argv[0]);
     return 2;
 }
