@@ -7,11 +7,13 @@
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace gestalo::platform {
@@ -32,15 +35,13 @@ constexpr auto kWatchdog = std::chrono::milliseconds(50);
 // How long the main thread waits for the grab thread to answer about a press
 // it should have seen; it normally answers within a round trip.
 constexpr auto kAnswerTimeout = std::chrono::milliseconds(100);
-// Shots nobody asked for (presses not recorded) are dropped past this many.
-constexpr size_t kKeptShots = 16;
+// Shots nobody asked for (presses not recorded) are dropped past this many;
+// the main thread normally takes each within milliseconds.
+constexpr size_t kKeptShots = 4;
 // The area is grabbed at most this often while it keeps changing.
 constexpr auto kSettledFrameInterval = std::chrono::milliseconds(16);
 constexpr int kModifierCombinations = 256;
 constexpr std::array<uint8_t, 3> kButtons { 1, 2, 3 };
-
-// Client messages the grab thread sends to itself through the server.
-enum MarkerKind : uint32_t { kMarkerAnswer = 1, kMarkerStop = 2 };
 
 // XCB rather than Xlib: this connection lives on threads of its own, and
 // XCB reports each request's error to its caller instead of through Xlib's
@@ -103,7 +104,7 @@ public:
         m_area = { x1, y1, x2 - x1, y2 - y1 };
         if (m_area.empty())
             return false; // an empty area needs no picture at all
-        if (!connect() || !checkPixelFormat() || !createMarkerWindow()) {
+        if (!connect() || !checkPixelFormat() || !createMarkerWindow() || !openWakeUp()) {
             close();
             return false;
         }
@@ -122,8 +123,11 @@ public:
             m_stopping = false;
             m_threadEnded = false;
             m_holding = false;
-            m_markerSent = 0;
+            m_markerWanted = 0;
             m_markerSeen = 0;
+            m_markerRequested = 0;
+            m_settledFrameDue = false;
+            m_wakeRequested = false;
             m_shots.clear();
             m_history.clear();
         }
@@ -141,7 +145,7 @@ public:
                 m_stopping = true;
             }
             m_changed.notify_all();
-            sendMarker(kMarkerStop, 0);
+            wakeGrabThread();
             m_grabThread.join();
             m_watchdogThread.join();
         }
@@ -172,14 +176,32 @@ public:
 
 private:
     // The event reached the server before its record reached us, so what the
-    // server sent us about it precedes a marker sent now.
+    // server sent us about it precedes a marker the grab thread sends now.
     void waitForGrabThread(std::unique_lock<std::mutex>& lock)
     {
-        const uint32_t marker = ++m_markerSent;
-        lock.unlock();
-        sendMarker(kMarkerAnswer, marker);
-        lock.lock();
+        const uint32_t marker = ++m_markerWanted;
+        wakeGrabThread();
         m_changed.wait_for(lock, kAnswerTimeout, [&] { return m_markerSeen >= marker || m_threadEnded; });
+    }
+
+    bool openWakeUp()
+    {
+        m_wakeUp = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (m_wakeUp >= 0)
+            return true;
+        m_notice = "Screenshots at clicks may be taken late: the grab thread cannot be woken";
+        return false;
+    }
+
+    // Only the grab thread reads the connection: a write from another thread
+    // may pull events into XCB's queue unseen by the grab thread's poll, so
+    // the others ask it to act through this descriptor.
+    void wakeGrabThread()
+    {
+        m_wakeRequested = true;
+        const uint64_t one = 1;
+        if (m_wakeUp >= 0) [[maybe_unused]]
+            const auto written = write(m_wakeUp, &one, sizeof one);
     }
 
     // Keys, moves and releases are not held: their shot is the newest grab
@@ -353,6 +375,9 @@ private:
             // Closing the connection releases our grabs and the window too.
             xcb_flush(m_connection.get());
         }
+        if (m_wakeUp >= 0)
+            ::close(m_wakeUp);
+        m_wakeUp = -1;
         m_segmentData = nullptr;
         m_segment = 0;
         m_damage = 0;
@@ -363,17 +388,15 @@ private:
             combinations.fill(false);
     }
 
-    void sendMarker(MarkerKind kind, uint32_t number)
+    // Grab thread only.
+    void sendMarker(uint32_t number)
     {
-        if (!m_connection || !m_markerWindow)
-            return;
         xcb_client_message_event_t event {};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = m_markerWindow;
         event.type = XCB_ATOM_INTEGER;
-        event.data.data32[0] = kind;
-        event.data.data32[1] = number;
+        event.data.data32[0] = number;
         xcb_send_event(
             m_connection.get(), 0, m_markerWindow, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
         xcb_flush(m_connection.get());
@@ -397,26 +420,28 @@ private:
     {
         xcb_connection_t* connection = m_connection.get();
         bool running = !m_damage || grabSettledFrame(); // the picture before the first change
+        // Requests and due grabs are looked at between events too, so that a
+        // flood of changes cannot hold them back.
         while (running) {
-            XcbPtr<xcb_generic_event_t> event { xcb_poll_for_event(connection) };
-            if (event) {
+            if (m_wakeRequested.exchange(false) && !onWakeUp())
+                break;
+            const auto due = m_lastSettledGrab + kSettledFrameInterval;
+            if (m_settledFrameDue && SteadyClock::now() >= due) {
+                running = grabSettledFrame();
+                continue;
+            }
+            if (XcbPtr<xcb_generic_event_t> event { xcb_poll_for_event(connection) }) {
                 running = handleEvent(*event);
                 continue;
             }
             if (xcb_connection_has_error(connection))
                 break;
-            int timeoutMs = -1;
-            if (m_settledFrameDue) {
-                const auto due = m_lastSettledGrab + kSettledFrameInterval;
+            int timeoutMs = -1; // until an event or a wake-up
+            if (m_settledFrameDue)
                 timeoutMs = static_cast<int>(std::max<int64_t>(
                     0, std::chrono::duration_cast<std::chrono::milliseconds>(due - SteadyClock::now()).count() + 1));
-                if (SteadyClock::now() >= due) {
-                    running = grabSettledFrame();
-                    continue;
-                }
-            }
-            pollfd fd { xcb_get_file_descriptor(connection), POLLIN, 0 };
-            poll(&fd, 1, timeoutMs);
+            pollfd fds[2] = { { xcb_get_file_descriptor(connection), POLLIN, 0 }, { m_wakeUp, POLLIN, 0 } };
+            poll(fds, 2, timeoutMs);
         }
         {
             std::lock_guard lock(m_mutex);
@@ -427,6 +452,25 @@ private:
     }
 
     // Returns false when the thread is to end.
+    bool onWakeUp()
+    {
+        uint64_t count = 0;
+        [[maybe_unused]] const auto drained = ::read(m_wakeUp, &count, sizeof count);
+        uint32_t wanted = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping)
+                return false;
+            wanted = m_markerWanted;
+        }
+        if (wanted != m_markerRequested) {
+            m_markerRequested = wanted;
+            sendMarker(wanted);
+        }
+        return true;
+    }
+
+    // Returns false when the thread is to end.
     bool handleEvent(const xcb_generic_event_t& event)
     {
         const uint8_t type = event.response_type & 0x7f;
@@ -434,11 +478,9 @@ private:
             onPress(reinterpret_cast<const xcb_button_press_event_t&>(event));
         } else if (type == XCB_CLIENT_MESSAGE) {
             const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
-            if (message.data.data32[0] == kMarkerStop)
-                return false;
             {
                 std::lock_guard lock(m_mutex);
-                m_markerSeen = std::max(m_markerSeen, message.data.data32[1]);
+                m_markerSeen = std::max(m_markerSeen, message.data.data32[0]);
             }
             m_changed.notify_all();
         } else if (m_damage && type == m_damageNotify) {
@@ -597,6 +639,7 @@ private:
                     lock, deadline, [&] { return m_stopping || !m_holding || m_replayed || m_heldTime != time; }))
                 continue;
             replay(time);
+            wakeGrabThread();
         }
     }
 
@@ -616,7 +659,10 @@ private:
     bool m_active = false;
     std::thread m_grabThread;
     std::thread m_watchdogThread;
+    int m_wakeUp = -1;
+    std::atomic<bool> m_wakeRequested { false };
     // Grab thread only.
+    uint32_t m_markerRequested = 0;
     bool m_settledFrameDue = false;
     SteadyClock::time_point m_lastSettledGrab;
 
@@ -625,7 +671,7 @@ private:
     std::condition_variable m_changed;
     std::deque<HeldShot> m_shots;
     SettledFrameHistory m_history;
-    uint32_t m_markerSent = 0;
+    uint32_t m_markerWanted = 0;
     uint32_t m_markerSeen = 0;
     bool m_stopping = false;
     bool m_threadEnded = false;
