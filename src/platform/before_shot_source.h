@@ -28,8 +28,8 @@ class BeforeShotSource {
 public:
     virtual ~BeforeShotSource() = default;
 
-    // Starts holding presses for the area (x1, y1)-(x2, y2). Returns false,
-    // with the reason in notice(), when no press can be held at all.
+    // Starts taking shots of the area (x1, y1)-(x2, y2). Returns false, with
+    // the reason in notice(), when it can supply none at all.
     virtual bool start(int x1, int y1, int x2, int y2) = 0;
     virtual void stop() = 0;
     virtual bool isActive() const = 0;

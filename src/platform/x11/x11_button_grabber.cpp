@@ -111,13 +111,14 @@ public:
         attachSegment();
         watchDamage();
         const int held = grabButtons();
-        if (held == 0) {
+        if (held == 0)
             m_notice = "Every mouse button is held by another program: screenshots at clicks may be taken late";
+        else if (held < static_cast<int>(kButtons.size()) * kModifierCombinations)
+            m_notice = "Some mouse buttons are held by another program: screenshots at their clicks may be taken late";
+        if (held == 0 && !m_damage) {
             close();
             return false;
         }
-        if (held < static_cast<int>(kButtons.size()) * kModifierCombinations)
-            m_notice = "Some mouse buttons are held by another program: screenshots at their clicks may be taken late";
         {
             std::lock_guard lock(m_mutex);
             m_stopping = false;
@@ -189,7 +190,7 @@ private:
         m_wakeUp = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (m_wakeUp >= 0)
             return true;
-        m_notice = "Screenshots at clicks may be taken late: the grab thread cannot be woken";
+        m_notice = "Screenshots at events may be taken late: the grab thread cannot be woken";
         return false;
     }
 
@@ -199,9 +200,11 @@ private:
     void wakeGrabThread()
     {
         m_wakeRequested = true;
+        if (m_wakeUp < 0)
+            return;
         const uint64_t one = 1;
-        if (m_wakeUp >= 0) [[maybe_unused]]
-            const auto written = write(m_wakeUp, &one, sizeof one);
+        const ssize_t written = write(m_wakeUp, &one, sizeof one);
+        (void)written; // only fails when the counter is full, which wakes the thread as well
     }
 
     // Keys, moves and releases are not held: their shot is the newest grab
@@ -230,14 +233,14 @@ private:
         int screenNumber = 0;
         m_connection.reset(xcb_connect(nullptr, &screenNumber));
         if (xcb_connection_has_error(m_connection.get())) {
-            m_notice = "Screenshots at clicks may be taken late: no connection to the X display";
+            m_notice = "Screenshots at events may be taken late: no connection to the X display";
             return false;
         }
         xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection.get()));
         for (int i = 0; i < screenNumber && screens.rem > 0; ++i)
             xcb_screen_next(&screens);
         if (screens.rem <= 0) {
-            m_notice = "Screenshots at clicks may be taken late: the X screen was not found";
+            m_notice = "Screenshots at events may be taken late: the X screen was not found";
             return false;
         }
         m_screen = screens.data;
@@ -267,7 +270,7 @@ private:
         }
         if (formatOk && visualOk && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST)
             return true;
-        m_notice = "Screenshots at clicks may be taken late: the screen's pixel format is not supported";
+        m_notice = "Screenshots at events may be taken late: the screen's pixel format is not supported";
         return false;
     }
 
@@ -279,7 +282,7 @@ private:
         const auto cookie = xcb_create_window_checked(m_connection.get(), 0, m_markerWindow, m_screen->root, -1, -1, 1,
             1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
         if (XcbPtr<xcb_generic_error_t> error { xcb_request_check(m_connection.get(), cookie) }) {
-            m_notice = "Screenshots at clicks may be taken late: the X server refused a window";
+            m_notice = "Screenshots at events may be taken late: the X server refused a window";
             m_markerWindow = 0;
             return false;
         }
@@ -455,7 +458,8 @@ private:
     bool onWakeUp()
     {
         uint64_t count = 0;
-        [[maybe_unused]] const auto drained = ::read(m_wakeUp, &count, sizeof count);
+        const ssize_t drained = ::read(m_wakeUp, &count, sizeof count);
+        (void)drained; // nothing to read after a wake-up already taken is fine
         uint32_t wanted = 0;
         {
             std::lock_guard lock(m_mutex);

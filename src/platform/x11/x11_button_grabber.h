@@ -13,10 +13,12 @@ struct X11ButtonGrabberOptions {
     std::function<void()> onPressHeld;
 };
 
-// Shots before mouse button presses on the X server at $DISPLAY: a
-// synchronous passive grab of buttons 1 to 3 on the root window freezes the
-// pointer at each press; a thread of its own grabs the area and replays the
-// press to its window at once, whatever the main thread is doing.
+// Shots before input events on the X server at $DISPLAY. A synchronous
+// passive grab of buttons 1 to 3 on the root window freezes the pointer at
+// each press; a thread of its own secures the area's picture and replays the
+// press to its window at once, whatever the main thread is doing. For keys,
+// moves and releases it keeps the last few grabs of the area, taken as the
+// DAMAGE extension reports changes.
 std::unique_ptr<BeforeShotSource> createX11ButtonGrabber(X11ButtonGrabberOptions options = {});
 
 } // namespace gestalo::platform
