@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     core::BitmapList bitmapList;
     ui::AppContext context { state, bitmapList, reportLog, *grabber, *confiner, *sound, dialogs, clock };
 
-    ui::TForm1 mainWindow(context, *systemInfo);
+    ui::MainWindow mainWindow(context, *systemInfo);
     dialogs.setParent(&mainWindow);
     core::JournalRecorder recorder(state, reportLog, bitmapList,
         core::RecorderPlatform { *input, *keyboard, *grabber, *confiner, *sound, dialogs, clock, loop }, mainWindow,
