@@ -6,6 +6,7 @@
 #include "platform/alsa/alsa_sound_player.h"
 #include "platform/clock.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/x11/x11_button_grabber.h"
 #include "platform/x11/x11_input_source.h"
 #include "platform/x11/x11_keyboard_layout.h"
 #include "platform/x11/x11_pointer_confiner.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     platform::MonotonicClock clock;
     platform::QtEventLoop loop;
     auto input = platform::createX11InputSource(loop);
+    auto beforeShots = platform::createX11ButtonGrabber();
     ui::QtUserDialogs dialogs;
 
     core::ProgramState state;
@@ -98,6 +100,7 @@ int main(int argc, char** argv)
     core::JournalRecorder recorder(state, reportLog, bitmapList,
         core::RecorderPlatform { *input, *keyboard, *grabber, *confiner, *sound, dialogs, clock, loop }, mainWindow,
         mainWindow.tray());
+    recorder.setBeforeShots(beforeShots.get());
     mainWindow.setRecorder(&recorder);
 
     if (envSet("WAYLAND_DISPLAY"))

@@ -1,10 +1,25 @@
 // Figures of the platform layer under a real X server:
-//   grab_1920x1080_ms_median, jpeg_q80_1920x1080_ms_median, xrecord_latency_ms_p95.
+//   grab_1920x1080_ms_median, jpeg_q80_1920x1080_ms_median, xrecord_latency_ms_p95,
+//   click_delivery_delay_ms_median and _p99 (press injected with XTest until a
+//   client window has it; with no recording, with a recording that takes its
+//   shots at presses from the button grab, and with one that grabs when the
+//   record arrives), late_before_shots of 100 presses on a client that
+//   repaints at once, grab_800x600_ms_median.
 
+#include "core/capture/capture.h"
+#include "core/capture/journal_recorder.h"
 #include "core/capture/jpeg_codec.h"
+#include "core/capture/snapshot_list.h"
+#include "core/shell/program_state.h"
+#include "platform/clock.h"
+#include "platform/fake/fake_platform.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/x11/x11_button_grabber.h"
 #include "platform/x11/x11_input_source.h"
+#include "platform/x11/x11_keyboard_layout.h"
 #include "platform/x11/x11_screen_grabber.h"
+#include "repaint_client.h"
+#include "support/recorder_fakes.h"
 #include "xtest_injector.h"
 
 #include <QCoreApplication>
@@ -14,6 +29,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,6 +52,108 @@ double percentile(std::vector<double> values, double p)
     return values[index];
 }
 
+using namespace gestalo;
+
+constexpr int kPresses = 100;
+constexpr int kClickX = 350, kClickY = 300;
+const core::Rect kArea { 100, 100, 900, 700 };
+
+struct ClickFigures {
+    std::vector<double> delayMs;
+    int lateBeforeShots = 0;
+};
+
+void pumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!done() && elapsed.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
+
+// Presses the client kPresses times, each after the previous one has been
+// handled; with a recorder, counts the presses whose shot at the event shows
+// the client's colour from after the press.
+enum class Recording { None, EarlyShots, ShotsWhenRecordArrives };
+enum class Input { Button, Key };
+ClickFigures pressClient(
+    XTestInjector& injector, RepaintClient& client, int& pressNumber, Recording mode, Input device = Input::Button)
+{
+    const char* kind = device == Input::Button ? "LeftButtonDown" : "KeyDown";
+    auto set = [&](bool pressed) {
+        if (device == Input::Button)
+            injector.setButton(1, pressed);
+        else
+            injector.setKeyA(pressed);
+    };
+    ClickFigures figures;
+    auto grabber = platform::createX11ScreenGrabber();
+    auto keyboard = platform::createX11KeyboardLayout();
+    platform::QtEventLoop loop;
+    auto input = platform::createX11InputSource(loop);
+    auto beforeShots = platform::createX11ButtonGrabber();
+    platform::fake::FakePointerConfiner confiner;
+    platform::fake::FakeSoundPlayer sound;
+    platform::fake::FakeUserDialogs dialogs;
+    platform::MonotonicClock clock;
+    core::ProgramState state;
+    state.RecordAreaRect = kArea;
+    core::ReportLog log;
+    core::BitmapList snaps;
+    test::RecordingHost host;
+    test::RecordingTray tray;
+    tray.balloonsAccepted = false;
+    core::JournalRecorder recorder(state, log, snaps,
+        core::RecorderPlatform { *input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop }, host, tray);
+    if (mode == Recording::EarlyShots)
+        recorder.setBeforeShots(beforeShots.get());
+    if (mode != Recording::None)
+        recorder.StartTimer();
+
+    auto pressesRecorded = [&] {
+        return std::count_if(snaps.begin(), snaps.end(),
+            [&](const core::TSnap& snap) { return snap.BeforeAfter == 0 && snap.EventFriendlyName == kind; });
+    };
+    injector.movePointer(kClickX, kClickY);
+    pumpUntil([] { return false; }, 50);
+    std::vector<uint32_t> colourBefore;
+    for (int i = 1; i <= kPresses; ++i) {
+        const auto start = Clock::now();
+        set(true);
+        const auto press = client.waitForPress(++pressNumber, 2000);
+        set(false);
+        if (!press)
+            continue;
+        figures.delayMs.push_back(std::chrono::duration<double, std::milli>(press->receivedAt - start).count());
+        colourBefore.push_back(press->colourBefore);
+        if (mode != Recording::None)
+            pumpUntil([&] { return pressesRecorded() == i; }, 2000);
+        pumpUntil([] { return false; }, 30); // the delayed shots
+    }
+    if (mode == Recording::None)
+        return figures;
+    recorder.StopGlobalHook1Click();
+
+    size_t index = 0;
+    for (auto& snap : snaps) {
+        if (snap.BeforeAfter != 0 || snap.EventFriendlyName != kind || index >= colourBefore.size())
+            continue;
+        const platform::Frame frame = snap.SnapShoot->pixels();
+        uint32_t bgrx = 0;
+        std::memcpy(&bgrx, frame.row(kClickY - kArea.Top) + (kClickX - kArea.Left) * 4, 4);
+        bool near = true;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int d
+                = static_cast<int>((bgrx >> shift) & 0xff) - static_cast<int>((colourBefore[index] >> shift) & 0xff);
+            near = near && d <= 24 && d >= -24;
+        }
+        figures.lateBeforeShots += near ? 0 : 1;
+        ++index;
+    }
+    figures.lateBeforeShots += static_cast<int>(colourBefore.size() - index); // presses without a shot
+    return figures;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -42,6 +162,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "platform_bench needs an X server: DISPLAY=:N %s\n", argv[0]);
         return 2;
     }
+    initXlibThreads();
     QCoreApplication app(argc, argv);
 
     auto grabber = gestalo::platform::createX11ScreenGrabber();
@@ -110,5 +231,67 @@ int main(int argc, char** argv)
     source->stop();
     std::printf("xrecord_latency_ms_median: %.3f\n", percentile(latencyMs, 0.5));
     std::printf("xrecord_latency_ms_p95: %.3f\n", percentile(latencyMs, 0.95));
+
+    // What a click costs the user while recording: the button grab holds each
+    // press for one grab of the capture area.
+    std::vector<double> areaGrabMs;
+    for (int i = 0; i < 100; ++i) {
+        const auto start = Clock::now();
+        auto areaFrame = grabber->grab(kArea.Left, kArea.Top, kArea.Right, kArea.Bottom);
+        areaGrabMs.push_back(msSince(start));
+    }
+    std::printf("grab_800x600_ms_median: %.3f\n", percentile(areaGrabMs, 0.5));
+    auto client = RepaintClient::open(200, 200, 300, 200);
+    if (!client) {
+        std::fprintf(stderr, "cannot open the client window\n");
+        return 1;
+    }
+    int pressNumber = 0;
+    const struct {
+        const char* suffix;
+        Recording mode;
+    } runs[] = {
+        // The first run also warms up the client and the server.
+        { "_recording_without_grab", Recording::ShotsWhenRecordArrives },
+        { "", Recording::None },
+        { "_recording", Recording::EarlyShots },
+    };
+    for (const auto& run : runs) {
+        const ClickFigures figures = pressClient(*injector, *client, pressNumber, run.mode);
+        std::printf("click_delivery_delay_ms_median%s: %.3f\n", run.suffix, percentile(figures.delayMs, 0.5));
+        std::printf("click_delivery_delay_ms_p99%s: %.3f\n", run.suffix, percentile(figures.delayMs, 0.99));
+        if (run.mode != Recording::None)
+            std::printf("late_before_shots%s: %d of %d\n", run.suffix, figures.lateBeforeShots, kPresses);
+    }
+    // Keys are not held: their shot is the newest grab from before the key.
+    for (const auto& run : { runs[0], runs[2] }) {
+        const ClickFigures figures = pressClient(*injector, *client, pressNumber, run.mode, Input::Key);
+        std::printf("late_key_shots%s: %d of %d\n", run.suffix, figures.lateBeforeShots, kPresses);
+    }
+
+    // What keeping those grabs costs while the area keeps changing (the
+    // client animates at about 60 frames a second): this process's CPU time
+    // over wall time, without and with the early shots running.
+    auto cpuPercent = [&](bool keepingGrabs) {
+        auto beforeShots = platform::createX11ButtonGrabber();
+        if (keepingGrabs)
+            beforeShots->start(kArea.Left, kArea.Top, kArea.Right, kArea.Bottom);
+        client->setAnimating(true);
+        rusage before {};
+        getrusage(RUSAGE_SELF, &before);
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        rusage after {};
+        getrusage(RUSAGE_SELF, &after);
+        const double wallMs = msSince(start);
+        client->setAnimating(false);
+        auto cpuMs = [](const rusage& usage) {
+            return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0
+                + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+        };
+        return 100.0 * (cpuMs(after) - cpuMs(before)) / wallMs;
+    };
+    std::printf("cpu_percent_area_animating: %.1f\n", cpuPercent(false));
+    std::printf("cpu_percent_area_animating_recording: %.1f\n", cpuPercent(true));
     return 0;
 }

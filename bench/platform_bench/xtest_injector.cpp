@@ -3,6 +3,7 @@
 #include "platform/x11/x11_display.h"
 
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -15,6 +16,19 @@ public:
     void movePointer(int x, int y) override
     {
         XTestFakeMotionEvent(m_display.get(), -1, x, y, CurrentTime);
+        XFlush(m_display.get());
+    }
+
+    void setButton(int button, bool pressed) override
+    {
+        XTestFakeButtonEvent(m_display.get(), static_cast<unsigned>(button), pressed ? True : False, CurrentTime);
+        XFlush(m_display.get());
+    }
+
+    void setKeyA(bool pressed) override
+    {
+        XTestFakeKeyEvent(
+            m_display.get(), XKeysymToKeycode(m_display.get(), XK_a), pressed ? True : False, CurrentTime);
         XFlush(m_display.get());
     }
 

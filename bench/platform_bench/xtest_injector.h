@@ -2,7 +2,7 @@
 
 #include <memory>
 
-// Injects pointer motion through XTest on a connection of its own, as a
+// Injects pointer motion and buttons through XTest on a connection of its own, as a
 // second program would.
 class XTestInjector {
 public:
@@ -10,4 +10,8 @@ public:
     virtual ~XTestInjector() = default;
     // Moves the pointer and flushes the request to the server.
     virtual void movePointer(int x, int y) = 0;
+    // Presses or releases a button where the pointer is, and flushes.
+    virtual void setButton(int button, bool pressed) = 0;
+    // Presses or releases the key of the letter a, and flushes.
+    virtual void setKeyA(bool pressed) = 0;
 };

@@ -5,6 +5,7 @@
 #include "core/capture/snapshot_list.h"
 #include "core/shell/program_state.h"
 #include "core/system/tone_generator.h"
+#include "platform/before_shot_source.h"
 #include "platform/clock.h"
 #include "platform/event_loop.h"
 #include "platform/global_input_source.h"
@@ -101,6 +102,7 @@ void JournalRecorder::StartTimer()
         return;
     }
     m_state.FHookStarted = true;
+    startBeforeShots();
     m_tray.setImageList(TrayImageList::ImageListTrayIcon);
     if (!m_tray.isVisible())
         m_tray.setVisible(true);
@@ -116,6 +118,8 @@ void JournalRecorder::StopTimer()
     m_state.Capturing = false;
     m_state.FHookStarted = false;
     m_platform.input.stop();
+    if (m_beforeShots)
+        m_beforeShots->stop();
     MakeSound(m_platform.sound, m_platform.dialogs, kStopToneHz, kStopToneMs, kToneVolume);
     m_tray.setVisible(false);
     m_reportLog.close(m_wallClock(), eventTime());
@@ -125,6 +129,8 @@ void JournalRecorder::StopTimer()
 void JournalRecorder::removeHook()
 {
     m_platform.input.stop();
+    if (m_beforeShots)
+        m_beforeShots->stop();
     m_platform.confiner.release();
     m_state.FHookStarted = false;
 }
@@ -164,6 +170,32 @@ int JournalRecorder::GetASCIIFromParamL(uint32_t paramL)
 void JournalRecorder::takeSnapShoot(const std::string& eventId, int iconNum, int beforeAfter)
 {
     TakeSnapShoot(m_state, m_platform.grabber, m_bitmapList, eventId, iconNum, beforeAfter, m_state.EventFriendlyName);
+}
+
+void JournalRecorder::startBeforeShots()
+{
+    if (!m_beforeShots)
+        return;
+    const Rect& area = m_state.RecordAreaRect;
+    m_beforeShots->start(static_cast<int>(area.Left), static_cast<int>(area.Top), static_cast<int>(area.Right),
+        static_cast<int>(area.Bottom));
+    // Said once per recording; the clicks concerned are still recorded.
+    if (const std::string notice = m_beforeShots->notice(); !notice.empty())
+        m_host.setStatusPanelText(notice);
+}
+
+void JournalRecorder::takeSnapShootAtEvent(const platform::HookRecord& record)
+{
+    if (m_beforeShots && m_beforeShots->isActive()) {
+        platform::BeforeShot shot = m_beforeShots->takeShotBefore(record);
+        if (!shot.empty()) {
+            TakeSnapShootFrom(m_state, m_bitmapList, std::move(shot.frame),
+                shot.pointer ? *shot.pointer : m_platform.grabber.pointerPosition(), m_state.iEventId, m_state.IconNum,
+                0, m_state.EventFriendlyName);
+            return;
+        }
+    }
+    takeSnapShoot(m_state.iEventId, m_state.IconNum, 0);
 }
 
 void JournalRecorder::JournalProc(const platform::HookRecord& record)
@@ -302,7 +334,7 @@ void JournalRecorder::commitEvent(const platform::HookRecord& record, const Even
     m_state.iEventId = "event" + number;
 
     if (m_state.iCaptureScreen == 0 || (m_state.iCaptureScreen == 2 && record.message != platform::kMouseMove))
-        takeSnapShoot(m_state.iEventId, m_state.IconNum, 0);
+        takeSnapShootAtEvent(record);
 
     // A running delay timer keeps its phase; only its count restarts.
     m_state.SnapCounter = 0;

@@ -15,6 +15,7 @@
 #include <string>
 
 namespace gestalo::platform {
+class BeforeShotSource;
 class Clock;
 class EventLoop;
 class GlobalInputSource;
@@ -59,6 +60,12 @@ public:
     JournalRecorder(const JournalRecorder&) = delete;
     JournalRecorder& operator=(const JournalRecorder&) = delete;
 
+    // Where the screenshots at button presses come from while recording, so
+    // that they show the screen before the program under the pointer reacts.
+    // Without one, or for a press it has no shot for, the area is grabbed
+    // when the record arrives.
+    void setBeforeShots(platform::BeforeShotSource* beforeShots) { m_beforeShots = beforeShots; }
+
     // Wall-clock source of the report log's dates; tests fix it.
     void setWallClock(std::function<LocalDateTime()> wallClock) { m_wallClock = std::move(wallClock); }
 
@@ -95,6 +102,8 @@ private:
     bool insideRecordArea(const platform::HookRecord& record) const;
     int64_t eventTime();
     void takeSnapShoot(const std::string& eventId, int iconNum, int beforeAfter);
+    void takeSnapShootAtEvent(const platform::HookRecord& record);
+    void startBeforeShots();
 
     ProgramState& m_state;
     ReportLog& m_reportLog;
@@ -107,6 +116,7 @@ private:
     std::unique_ptr<platform::Timer> m_timerSystemTray;
     std::unique_ptr<platform::Timer> m_timerSave;
     platform::HookRecord m_current;
+    platform::BeforeShotSource* m_beforeShots = nullptr;
 };
 
 } // namespace gestalo::core

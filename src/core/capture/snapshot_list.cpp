@@ -71,6 +71,13 @@ void TakeSnapShoot(const ProgramState& state, platform::ScreenGrabber& grabber, 
         static_cast<int>(area.Right), static_cast<int>(area.Bottom), EventId, IconNum, BF, EventFriendlyName);
 }
 
+void TakeSnapShootFrom(const ProgramState& state, BitmapList& list, platform::Frame frame, platform::Point pointer,
+    const std::string& EventId, int IconNum, int BF, const std::string& EventFriendlyName)
+{
+    PushBitmap(list, state, EventId, std::move(frame), std::string(), pointer.x, pointer.y, 0, 0, 0, 0, kHotAreaRed,
+        IconNum, BF, EventFriendlyName);
+}
+
 void SelfTakeSnapShoot(const ProgramState& state, platform::ScreenGrabber& grabber, BitmapList& list,
     const std::string& EventId, int IconNum, int BF, const std::string& EventFriendlyName)
 {

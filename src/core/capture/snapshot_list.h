@@ -87,6 +87,10 @@ platform::Frame CaptureScreen(platform::ScreenGrabber& grabber, int x1, int y1, 
 // appends it with no hot area and colour 255.
 void TakeSnapShoot(const ProgramState& state, platform::ScreenGrabber& grabber, BitmapList& list,
     const std::string& EventId, int IconNum, int BF, const std::string& EventFriendlyName);
+// Appends a screenshot of RecordAreaRect taken earlier, with the pointer
+// position of that moment, as TakeSnapShoot would have.
+void TakeSnapShootFrom(const ProgramState& state, BitmapList& list, platform::Frame frame, platform::Point pointer,
+    const std::string& EventId, int IconNum, int BF, const std::string& EventFriendlyName);
 // The same with the whole screen as the area.
 void SelfTakeSnapShoot(const ProgramState& state, platform::ScreenGrabber& grabber, BitmapList& list,
     const std::string& EventId, int IconNum, int BF, const std::string& EventFriendlyName);
