@@ -19,9 +19,9 @@ void finalizeActiveProject(TFormThumb* window, AppContext& context, TFormWarning
     core::FinalizeResult result;
     try {
         result = core::FinalizeProject(core::ProjectPaths::fromState(context.state), window->capture().eventTree(),
-            [&warning](const std::string& question) {
-                warning.setText(QString::fromLatin1(question));
-                return warning.exec() == QDialog::Accepted;
+            [&warning](const std::string& summary) {
+                // Deleting cannot be undone: Enter must not do it.
+                return warning.ask(QString::fromLatin1(summary), TFormWarning::DefaultAnswer::Cancel);
             });
     } catch (const core::Error& e) {
         context.dialogs.showMessage(e.what());
