@@ -117,7 +117,8 @@ inline void readProjectFolder(const std::vector<std::string_view>& parts, const 
     core::BitmapList list;
     core::ProgramState state;
     try {
-        core::LoadXML(xml, capture, list, state);
+        core::ReportLog log;
+        core::LoadXML(xml, capture, list, state, log);
     } catch (const core::Error&) {
         return;
     }

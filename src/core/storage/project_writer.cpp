@@ -140,8 +140,12 @@ void finishSave(SaveOutcome& outcome, Capture& capture, BitmapList& list, Progra
     if (outcome.taskTree) {
         adoptChildren(capture.taskTree(), std::move(outcome.taskTree));
         capture.notifyTaskTreeReset();
-    } else if (outcome.reloaded)
-        applyProject(std::move(*outcome.reloaded), capture, list, state);
+    } else if (outcome.reloaded) {
+        // The report log was just written from the program's log: reading
+        // it back changes nothing.
+        ReportLog writtenLog;
+        applyProject(std::move(*outcome.reloaded), capture, list, state, writtenLog);
+    }
     outcome.reloaded.reset();
 }
 

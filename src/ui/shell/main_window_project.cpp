@@ -12,6 +12,7 @@
 #include "ui/editor/capture_window.h"
 #include "ui/shell/app_context.h"
 #include "ui/storage/background_job.h"
+#include "ui/storage/preview_fallback.h"
 #include "ui/storage/progress_dialogs.h"
 
 #include <QCoreApplication>
@@ -162,15 +163,19 @@ bool TForm1::openProject(const QString& xmlPath)
     m_formOpening->show();
 
     std::vector<std::string> messages;
+    std::string previewProblem;
     bool opened = false;
     try {
         core::ProjectData data = runInBackground<core::ProjectData>(
             [&](const JobProgress& progress) {
-                return core::readProject(xml, core::SnapshotLoad::FromFiles, progress);
+                core::ProjectData read = core::readProject(xml, core::SnapshotLoad::FromFiles, progress);
+                decodePreviewWithQt(read);
+                return read;
             },
             [this](int done, int total) { m_formOpening->setProgress(done, total); });
-        core::LoadOutcome outcome
-            = core::applyProject(std::move(data), window->capture(), m_context.bitmapList, m_context.state);
+        core::LoadOutcome outcome = core::applyProject(
+            std::move(data), window->capture(), m_context.bitmapList, m_context.state, m_context.reportLog);
+        previewProblem = std::move(outcome.previewProblem);
         window->UpDateTreeViewIcons();
         messages = outcome.messages;
         if (!outcome.unreadable.empty())
@@ -189,7 +194,10 @@ bool TForm1::openProject(const QString& xmlPath)
         MySystemCheck();
     } else {
         MySystemCheck();
-        setStatusPanelText(latin(window->capture().LabelName));
+        std::string status = window->capture().LabelName;
+        if (!previewProblem.empty())
+            status += " (opened without a preview: " + previewProblem + ")";
+        setStatusPanelText(latin(status));
         window->showEditPage();
         window->setWindowTitle(latin(m_context.state.OpenFileName));
     }

@@ -66,6 +66,21 @@ inline std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> folderSta
     return state;
 }
 
+// A 2 x 1 bitmap of 16 bits a pixel, which the project's own reader does not read.
+inline std::string sixteenBitBitmap()
+{
+    std::string bmp = "BM";
+    auto put = [&bmp](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    put(58, 4), put(0, 4), put(54, 4); // file size, reserved, pixel offset
+    put(40, 4), put(2, 4), put(1, 4), put(1, 2), put(16, 2), put(0, 4), put(4, 4); // info header
+    put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    put(0x7c00, 2), put(0x001f, 2); // red, blue (5-5-5)
+    return bmp;
+}
+
 // Two events, three snapshots, a task tree and a preview of odd width: the
 // smallest capture that shows every part of a save.
 struct SmallCapture {
