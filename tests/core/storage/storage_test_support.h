@@ -10,7 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <map>
@@ -40,6 +46,60 @@ public:
 
 private:
     fs::path m_path;
+};
+
+// Makes a folder unwritable while it lives, for root too, which ignores
+// permission bits: as root a read-only bind mount of the folder in a mount
+// namespace private to this test process, otherwise the permission bits.
+// Throws when that cannot be done: a test that cannot set it up fails.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const fs::path& folder)
+        : m_folder(folder)
+    {
+        if (!asRoot()) {
+            fs::permissions(m_folder, fs::perms::owner_write, fs::perm_options::remove);
+            return;
+        }
+        enterPrivateMountNamespace();
+        check(::mount(m_folder.c_str(), m_folder.c_str(), nullptr, MS_BIND, nullptr), "bind mount");
+        check(::mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr),
+            "read-only remount");
+    }
+    ~ReadOnlyFolder()
+    {
+        if (asRoot())
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+        else
+            fs::permissions(m_folder, fs::perms::owner_write, fs::perm_options::add);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    // What the system says when a file is created in the folder.
+    static std::string reason() { return asRoot() ? "Read-only file system" : "Permission denied"; }
+
+private:
+    static bool asRoot() { return ::geteuid() == 0; }
+
+    static void check(int result, const char* what)
+    {
+        if (result != 0)
+            throw std::runtime_error(std::string(what) + " failed: " + std::strerror(errno));
+    }
+
+    // Once per process; mounts made afterwards stay invisible to the system.
+    static void enterPrivateMountNamespace()
+    {
+        static const bool entered = [] {
+            check(::unshare(CLONE_NEWNS), "unshare of the mount namespace");
+            check(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), "private remount of /");
+            return true;
+        }();
+        (void)entered;
+    }
+
+    fs::path m_folder;
 };
 
 inline std::string fileText(const fs::path& path) { return core::readTextFile(path, size_t { 1 } << 30); }
