@@ -256,7 +256,6 @@ TEST_F(ProjectWriterTest, FolderThatCannotBeMadeFailsWithTheFileName)
 TEST_F(ProjectWriterTest, ReadOnlyPlaceSaysWhatTheSystemSaid)
 {
     const fs::path shelf = temp.path() / "shelf";
-    const std::string reason = testing_support::ReadOnlyFolder::reason();
     struct Case {
         const char* name;
         fs::path readOnly; // made read-only after the set-up
@@ -277,8 +276,10 @@ TEST_F(ProjectWriterTest, ReadOnlyPlaceSaysWhatTheSystemSaid)
         c.setUp();
         const auto before = folderState(shelf);
         std::string message;
+        std::string reason;
         {
             testing_support::ReadOnlyFolder readOnly(c.readOnly);
+            reason = readOnly.reason();
             try {
                 save();
             } catch (const core::Error& e) {

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
 #include <sched.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,56 +52,73 @@ private:
 
 // Makes a folder unwritable while it lives, for root too, which ignores
 // permission bits: as root a read-only bind mount of the folder in a mount
-// namespace private to this test process, otherwise the permission bits.
-// Throws when that cannot be done: a test that cannot set it up fails.
+// namespace private to this test process, or, where mounting is not
+// allowed (a container without CAP_SYS_ADMIN), the permission bits with the
+// capability that overrides them dropped from this thread. Throws when
+// neither can be done: a test that cannot set it up fails.
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(const fs::path& folder)
         : m_folder(folder)
+        , m_mounted(::geteuid() == 0 && mountReadOnly(folder))
     {
-        if (!asRoot()) {
-            fs::permissions(m_folder, fs::perms::owner_write, fs::perm_options::remove);
+        if (m_mounted)
             return;
-        }
-        enterPrivateMountNamespace();
-        check(::mount(m_folder.c_str(), m_folder.c_str(), nullptr, MS_BIND, nullptr), "bind mount");
-        check(::mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr),
-            "read-only remount");
+        fs::permissions(m_folder, fs::perms::owner_write, fs::perm_options::remove);
+        if (::geteuid() == 0)
+            setPermissionOverride(false);
     }
     ~ReadOnlyFolder()
     {
-        if (asRoot())
+        if (m_mounted) {
             ::umount2(m_folder.c_str(), MNT_DETACH);
-        else
-            fs::permissions(m_folder, fs::perms::owner_write, fs::perm_options::add);
+            return;
+        }
+        if (::geteuid() == 0)
+            setPermissionOverride(true);
+        fs::permissions(m_folder, fs::perms::owner_write, fs::perm_options::add);
     }
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
     ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
 
     // What the system says when a file is created in the folder.
-    static std::string reason() { return asRoot() ? "Read-only file system" : "Permission denied"; }
+    std::string reason() const { return m_mounted ? "Read-only file system" : "Permission denied"; }
 
 private:
-    static bool asRoot() { return ::geteuid() == 0; }
-
-    static void check(int result, const char* what)
+    static void check(long result, const char* what)
     {
         if (result != 0)
             throw std::runtime_error(std::string(what) + " failed: " + std::strerror(errno));
     }
 
-    // Once per process; mounts made afterwards stay invisible to the system.
-    static void enterPrivateMountNamespace()
+    // False when this process may not mount.
+    static bool mountReadOnly(const fs::path& folder)
     {
-        static const bool entered = [] {
-            check(::unshare(CLONE_NEWNS), "unshare of the mount namespace");
-            check(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), "private remount of /");
-            return true;
-        }();
-        (void)entered;
+        // Once per process; mounts made afterwards stay invisible to the system.
+        static const bool privateNamespace
+            = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        if (!privateNamespace)
+            return false;
+        check(::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), "bind mount");
+        check(
+            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), "read-only remount");
+        return true;
+    }
+
+    // Capabilities belong to the thread: the writes under test happen on it.
+    static void setPermissionOverride(bool on)
+    {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct data[2] {};
+        check(::syscall(SYS_capget, &header, data), "capget");
+        const uint32_t bit = 1u << (CAP_DAC_OVERRIDE % 32);
+        __user_cap_data_struct& word = data[CAP_DAC_OVERRIDE / 32];
+        word.effective = on ? word.effective | (word.permitted & bit) : word.effective & ~bit;
+        check(::syscall(SYS_capset, &header, data), "capset");
     }
 
     fs::path m_folder;
+    bool m_mounted;
 };
 
 inline std::string fileText(const fs::path& path) { return core::readTextFile(path, size_t { 1 } << 30); }

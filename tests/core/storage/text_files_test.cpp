@@ -123,7 +123,7 @@ TEST_F(AtomicFileTest, ReadOnlyFolderKeepsThePreviousFile)
         message = e.what();
     }
     EXPECT_EQ(message.rfind("Cannot create file \"", 0), 0u) << message;
-    EXPECT_TRUE(message.ends_with(testing_support::ReadOnlyFolder::reason() + ".")) << message;
+    EXPECT_TRUE(message.ends_with(readOnly.reason() + ".")) << message;
     EXPECT_EQ(fileText(file), "previous");
     EXPECT_EQ(folderNames(), std::vector<std::string> { "doc.xml" });
 }
