@@ -10,8 +10,8 @@ class TFormThumb;
 class TFormWarning;
 
 // window: the active capture window, or nullptr. The question goes through
-// the warning dialog, Cancel being the default; refusals, failures and the outcome through the
-// context's message boxes.
+// the warning dialog, Cancel being the default; refusals, failures and the
+// outcome through the context's message boxes.
 void finalizeActiveProject(TFormThumb* window, AppContext& context, TFormWarning& warning);
 
 } // namespace gestalo::ui
