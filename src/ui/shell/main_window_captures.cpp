@@ -16,52 +16,52 @@
 
 namespace gestalo::ui {
 
-void TForm1::createCaptureAreaForm()
+void MainWindow::createCaptureAreaForm()
 {
-    m_formCapture = new TFormCapture(
+    m_captureAreaForm = new CaptureAreaForm(
         m_context,
         [this] {
             if (m_recorder)
                 m_recorder->StartTimer();
         },
         [this] { return activeCapture(); });
-    m_formCapture->setObjectName("FormCapture");
-    connect(m_formCapture, &TFormCapture::aborted, this, [this] {
-        if (QMdiSubWindow* sub = m_mdiArea->currentSubWindow(); sub && qobject_cast<TFormThumb*>(sub->widget()))
+    m_captureAreaForm->setObjectName("FormCapture");
+    connect(m_captureAreaForm, &CaptureAreaForm::aborted, this, [this] {
+        if (QMdiSubWindow* sub = m_mdiArea->currentSubWindow(); sub && qobject_cast<CaptureWindow*>(sub->widget()))
             sub->close();
         showMainWindowMaximized();
         MySystemCheck();
     });
 }
 
-TFormThumb* TForm1::activeCaptureWindow() const
+CaptureWindow* MainWindow::activeCaptureWindow() const
 {
     if (QMdiSubWindow* sub = m_mdiArea->currentSubWindow())
-        if (auto* thumb = qobject_cast<TFormThumb*>(sub->widget()))
+        if (auto* thumb = qobject_cast<CaptureWindow*>(sub->widget()))
             return thumb;
-    const QList<TFormThumb*> all = captureWindows();
+    const QList<CaptureWindow*> all = captureWindows();
     return all.isEmpty() ? nullptr : all.first();
 }
 
-QList<TFormThumb*> TForm1::captureWindows() const
+QList<CaptureWindow*> MainWindow::captureWindows() const
 {
-    QList<TFormThumb*> windows;
+    QList<CaptureWindow*> windows;
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
-        if (auto* thumb = qobject_cast<TFormThumb*>(sub->widget()))
+        if (auto* thumb = qobject_cast<CaptureWindow*>(sub->widget()))
             windows << thumb;
     return windows;
 }
 
-bool TForm1::CheckOpenFile() const { return !captureWindows().isEmpty(); }
+bool MainWindow::CheckOpenFile() const { return !captureWindows().isEmpty(); }
 
-QMdiSubWindow* TForm1::addCaptureWindow(TFormThumb* window)
+QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
 {
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
-    connect(
-        window, &TFormThumb::statusPanelTextRequested, this, [this](const QString& text) { setStatusPanelText(text); });
-    connect(window, &TFormThumb::closed, this, [this] {
+    connect(window, &CaptureWindow::statusPanelTextRequested, this,
+        [this](const QString& text) { setStatusPanelText(text); });
+    connect(window, &CaptureWindow::closed, this, [this] {
         QMetaObject::invokeMethod(
             this, [this] { MySystemCheck(); }, Qt::QueuedConnection);
     });
@@ -72,7 +72,7 @@ QMdiSubWindow* TForm1::addCaptureWindow(TFormThumb* window)
     return sub;
 }
 
-void TForm1::New1Click()
+void MainWindow::New1Click()
 {
     if (CheckOpenFile()) {
         m_context.dialogs.showMessage("Please close open capture first.");
@@ -81,34 +81,34 @@ void TForm1::New1Click()
     // A new capture is no longer the project opened before: its log and
     // finalization must not reach into that folder.
     core::forgetOpenProject(m_context.state);
-    addCaptureWindow(new TFormThumb(m_context));
+    addCaptureWindow(new CaptureWindow(m_context));
     hide();
-    m_formCapture->showForNewCapture();
+    m_captureAreaForm->showForNewCapture();
     MySystemCheck();
 }
 
-void TForm1::Close1Click()
+void MainWindow::Close1Click()
 {
     if (!CheckOpenFile()) {
         m_context.dialogs.showMessage("Nothing to close!");
         return;
     }
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
-        if (qobject_cast<TFormThumb*>(sub->widget()))
+        if (qobject_cast<CaptureWindow*>(sub->widget()))
             sub->close();
     MySystemCheck();
 }
 
-core::Capture* TForm1::activeCapture()
+core::Capture* MainWindow::activeCapture()
 {
-    TFormThumb* window = activeCaptureWindow();
+    CaptureWindow* window = activeCaptureWindow();
     return window ? &window->capture() : nullptr;
 }
 
-void TForm1::closeCaptureAreaForm()
+void MainWindow::closeCaptureAreaForm()
 {
-    if (m_formCapture)
-        m_formCapture->close();
+    if (m_captureAreaForm)
+        m_captureAreaForm->close();
 }
 
 } // namespace gestalo::ui

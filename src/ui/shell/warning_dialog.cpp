@@ -11,7 +11,7 @@
 
 namespace gestalo::ui {
 
-TFormWarning::TFormWarning(platform::SoundPlayer& sound, platform::UserDialogs& dialogs, QWidget* parent)
+WarningDialog::WarningDialog(platform::SoundPlayer& sound, platform::UserDialogs& dialogs, QWidget* parent)
     : QDialog(parent)
     , m_sound(sound)
     , m_dialogs(dialogs)
@@ -47,9 +47,9 @@ TFormWarning::TFormWarning(platform::SoundPlayer& sound, platform::UserDialogs& 
     layout->addWidget(buttons);
 }
 
-void TFormWarning::setText(const QString& text) { m_label->setText(text); }
+void WarningDialog::setText(const QString& text) { m_label->setText(text); }
 
-bool TFormWarning::ask(const QString& text, DefaultAnswer defaultAnswer)
+bool WarningDialog::ask(const QString& text, DefaultAnswer defaultAnswer)
 {
     setText(text);
     QPushButton* preferred = defaultAnswer == DefaultAnswer::Cancel ? m_cancel : m_ok;
@@ -61,7 +61,7 @@ bool TFormWarning::ask(const QString& text, DefaultAnswer defaultAnswer)
     return accepted;
 }
 
-void TFormWarning::showEvent(QShowEvent* event)
+void WarningDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // After the dialog has been painted, so the operator sees what the tones are about.

@@ -14,10 +14,10 @@ namespace gestalo::ui {
 
 // The confirmation box: the caller sets the text, shows it modally and acts
 // on OK. Two short tones sound each time it is shown.
-class TFormWarning final : public QDialog {
+class WarningDialog final : public QDialog {
     Q_OBJECT
 public:
-    TFormWarning(platform::SoundPlayer& sound, platform::UserDialogs& dialogs, QWidget* parent = nullptr);
+    WarningDialog(platform::SoundPlayer& sound, platform::UserDialogs& dialogs, QWidget* parent = nullptr);
 
     QLabel* Label1() const { return m_label; }
     void setText(const QString& text);

@@ -9,7 +9,7 @@
 
 namespace gestalo::ui {
 
-void finalizeActiveProject(TFormThumb* window, AppContext& context, TFormWarning& warning)
+void finalizeActiveProject(CaptureWindow* window, AppContext& context, WarningDialog& warning)
 {
     const std::string refusal = core::finalizationRefusal(window != nullptr, context.state);
     if (!refusal.empty()) {
@@ -21,7 +21,7 @@ void finalizeActiveProject(TFormThumb* window, AppContext& context, TFormWarning
         result = core::FinalizeProject(core::ProjectPaths::fromState(context.state), window->capture().eventTree(),
             [&warning](const std::string& summary) {
                 // Deleting cannot be undone: Enter must not do it.
-                return warning.ask(QString::fromLatin1(summary), TFormWarning::DefaultAnswer::Cancel);
+                return warning.ask(QString::fromLatin1(summary), WarningDialog::DefaultAnswer::Cancel);
             });
     } catch (const core::Error& e) {
         context.dialogs.showMessage(e.what());

@@ -6,12 +6,12 @@
 namespace gestalo::ui {
 
 struct AppContext;
-class TFormThumb;
-class TFormWarning;
+class CaptureWindow;
+class WarningDialog;
 
 // window: the active capture window, or nullptr. The question goes through
 // the warning dialog, Cancel being the default; refusals, failures and the
 // outcome through the context's message boxes.
-void finalizeActiveProject(TFormThumb* window, AppContext& context, TFormWarning& warning);
+void finalizeActiveProject(CaptureWindow* window, AppContext& context, WarningDialog& warning);
 
 } // namespace gestalo::ui

@@ -63,8 +63,8 @@ protected:
 TEST_F(CaptureWindowTest, ClickingAnEventShowsItsFieldsAndNumber)
 {
     state.DragEnable = true;
-    QSignalSpy images(window.data(), &TFormThumb::imagesRequested);
-    QSignalSpy dragOff(window.data(), &TFormThumb::dragEnableSwitchedOff);
+    QSignalSpy images(window.data(), &CaptureWindow::imagesRequested);
+    QSignalSpy dragOff(window.data(), &CaptureWindow::dragEnableSwitchedOff);
     event(3)->child(12).setText("x2=\"640\"");
     event(3)->child(14).setText("fail=\"1\"");
 
@@ -165,7 +165,7 @@ TEST_F(CaptureWindowTest, LabelsActivityAndPreviewFollowTheCapture)
     EXPECT_EQ(image1->pixmap().toImage().pixel(0, 0), qRgb(0, 0, 0xff));
     EXPECT_FALSE(window->findChild<QLabel*>("ImageThumbnail")->pixmap().isNull());
 
-    QSignalSpy status(window.data(), &TFormThumb::statusPanelTextRequested);
+    QSignalSpy status(window.data(), &CaptureWindow::statusPanelTextRequested);
     window->FormActivate();
     ASSERT_EQ(status.count(), 1);
     EXPECT_EQ(status.at(0).at(0).toString(), "Checkout flow");
@@ -196,7 +196,7 @@ TEST_F(CaptureWindowTest, EditedNameRewritesTheHeaderLineOnly)
                                  "description=\"\" resw=\"1280\" resh=\"1024\">",
         "<task id=\"task0\"/>", "</simulation>" });
     window->PageControl1()->setCurrentIndex(0);
-    QSignalSpy status(window.data(), &TFormThumb::statusPanelTextRequested);
+    QSignalSpy status(window.data(), &CaptureWindow::statusPanelTextRequested);
 
     window->LabelNameClick();
     auto* editName = window->findChild<QLineEdit*>("EditName");
@@ -232,8 +232,8 @@ TEST_F(CaptureWindowTest, EditedNameRewritesTheHeaderLineOnly)
 
 TEST_F(CaptureWindowTest, EditPageReportsShownAndHidden)
 {
-    QSignalSpy shown(window.data(), &TFormThumb::editPageShown);
-    QSignalSpy hidden(window.data(), &TFormThumb::editPageHidden);
+    QSignalSpy shown(window.data(), &CaptureWindow::editPageShown);
+    QSignalSpy hidden(window.data(), &CaptureWindow::editPageHidden);
     window->PageControl1()->setCurrentIndex(0);
     EXPECT_EQ(hidden.count(), 1);
     window->capture().taskTree().addChild("task");
@@ -266,7 +266,7 @@ TEST_F(EditorTest, ClosingReleasesTheSnapshotsAndTheWindow)
         "LeftButtonDown");
     window->capture().taskTree().addChild("task");
     window->SelectSiblingsClick();
-    QSignalSpy closed(window.data(), &TFormThumb::closed);
+    QSignalSpy closed(window.data(), &CaptureWindow::closed);
 
     sub->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

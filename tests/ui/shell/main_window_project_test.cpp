@@ -51,7 +51,7 @@ protected:
     fs::path folder = temp.path() / "proj";
     fs::path xml = folder / "proj.xml";
     platform::fake::FakeSystemInfo systemInfo;
-    ui::TForm1 window;
+    ui::MainWindow window;
 };
 
 TEST_F(MainWindowProjectTest, DamagedProjectGivesItsMessageAndLeavesNoWindow)
@@ -64,7 +64,7 @@ TEST_F(MainWindowProjectTest, DamagedProjectGivesItsMessageAndLeavesNoWindow)
         ElementsAre("\"" + (folder / "proj.tree").string()
             + "\", line 2: the node is indented more than one level below the node before it."));
     EXPECT_EQ(captureWindowCount(), 0);
-    EXPECT_FALSE(window.FormOpening()->isVisible());
+    EXPECT_FALSE(window.openingDialog()->isVisible());
     EXPECT_TRUE(state.OpenFileName.empty());
     EXPECT_TRUE(snaps.empty());
     EXPECT_FALSE(window.action("Close1")->isEnabled());
@@ -73,7 +73,7 @@ TEST_F(MainWindowProjectTest, DamagedProjectGivesItsMessageAndLeavesNoWindow)
 TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
 {
     ASSERT_TRUE(open());
-    ui::TFormThumb* shown = window.activeCaptureWindow();
+    ui::CaptureWindow* shown = window.activeCaptureWindow();
     ASSERT_NE(shown, nullptr);
     const std::vector<std::string> document = shown->capture().Memo1();
     const std::string events = core::treeText(shown->capture().eventTree());
@@ -86,7 +86,7 @@ TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_THAT(dialogs.messages[0], HasSubstr("Cannot create the folder \"" + (temp.path() / "afile").string()));
-    EXPECT_FALSE(window.FormSaving()->isVisible());
+    EXPECT_FALSE(window.savingDialog()->isVisible());
     EXPECT_EQ(window.activeCaptureWindow(), shown);
     EXPECT_EQ(shown->capture().Memo1(), document);
     EXPECT_EQ(core::treeText(shown->capture().eventTree()), events);
@@ -102,7 +102,7 @@ TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
     EXPECT_THAT(dialogs.messages[0], HasSubstr("copy.xml successfully saved"));
     EXPECT_EQ(core::splitLines(fileText(copy / "copy.xml")), document);
     EXPECT_EQ(testing_support::fileBytes(copy / "images" / "1.jpg"), picture);
-    EXPECT_FALSE(window.FormSaving()->isVisible());
+    EXPECT_FALSE(window.savingDialog()->isVisible());
 }
 
 struct PreviewCase {

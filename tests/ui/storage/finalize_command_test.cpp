@@ -37,7 +37,7 @@ class Answerer : public QObject {
 public:
     enum class Answer { PressEnter, ClickOk };
 
-    Answerer(TFormWarning& warning, Answer answer)
+    Answerer(WarningDialog& warning, Answer answer)
         : m_warning(warning)
         , m_answer(answer)
     {
@@ -65,7 +65,7 @@ protected:
     }
 
 private:
-    TFormWarning& m_warning;
+    WarningDialog& m_warning;
     Answer m_answer;
 };
 
@@ -78,7 +78,7 @@ protected:
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         folder = pattern;
-        window = new TFormThumb(context);
+        window = new CaptureWindow(context);
     }
     ~FinalizeCommandTest() override
     {
@@ -106,9 +106,9 @@ protected:
     }
 
     QApplication& app = gestalo::test::testApplication(); // before any widget
-    TFormWarning warning;
+    WarningDialog warning;
     fs::path folder;
-    QPointer<TFormThumb> window;
+    QPointer<CaptureWindow> window;
 };
 
 TEST_F(FinalizeCommandTest, EnterCancelsTheSummaryAndNothingIsDeleted)
