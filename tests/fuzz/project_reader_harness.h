@@ -3,8 +3,10 @@
 // Runs the project readers on one fuzz input. Shared by the fuzzer and by
 // the test that replays the inputs it once failed on.
 //
-// The first byte picks what is read; the rest, split at NUL bytes, becomes
-// the files of a project folder or goes to one parser directly. Only
+// The first byte picks what is read, counted from the digit '0' so that
+// seeds stay readable: '0' a project folder (the rest, split at NUL bytes,
+// becomes its files), '1' a snapshot list, '2' a tree text, '3' a bitmap,
+// '4' a colour text; the rest goes to that parser directly. Only
 // core::Error may leave the readers; anything else, and a project that
 // changes when saved and read again, aborts.
 
@@ -117,7 +119,8 @@ inline void readProjectFolder(const std::vector<std::string_view>& parts, const 
     core::BitmapList list;
     core::ProgramState state;
     try {
-        core::LoadXML(xml, capture, list, state);
+        core::ReportLog log;
+        core::LoadXML(xml, capture, list, state, log);
     } catch (const core::Error&) {
         return;
     }
@@ -133,7 +136,7 @@ inline void runProjectReader(const uint8_t* data, size_t size, const fs::path& s
     fs::remove_all(scratch, ec);
     fs::create_directories(scratch);
     try {
-        switch (data[0] % 4) {
+        switch (static_cast<uint8_t>(data[0] - '0') % 5) {
         case 0:
             readProjectFolder(splitAtNul(rest), scratch);
             break;
@@ -152,12 +155,14 @@ inline void runProjectReader(const uint8_t* data, size_t size, const fs::path& s
             const platform::Frame again = core::decodeBmp(core::encodeBmp(frame));
             if (again.width != frame.width || again.height != frame.height)
                 fuzzCheckFailed("bitmap size changed");
+            break;
+        }
+        case 4:
             if (const auto color = core::parseColorText(rest)) {
                 if (core::parseColorText(core::colorText(*color)) != color)
                     fuzzCheckFailed("colour changed");
             }
             break;
-        }
         }
     } catch (const core::Error&) {
     }

@@ -6,6 +6,7 @@
 #include "core/shell/program_state.h"
 
 #include <charconv>
+#include <optional>
 
 namespace gestalo::core {
 
@@ -180,13 +181,90 @@ int flagItemIndex(std::string_view value)
     return index;
 }
 
+namespace {
+
+// The attributes of a start tag, name and raw value, in order; empty when
+// the text is no start tag of simple attributes.
+std::vector<std::pair<std::string_view, std::string_view>> startTagAttributes(std::string_view tag)
+{
+    std::vector<std::pair<std::string_view, std::string_view>> attributes;
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    if (tag.empty() || tag.front() != '<')
+        return {};
+    size_t at = 1;
+    while (at < tag.size() && !isSpace(tag[at]) && tag[at] != '>' && tag[at] != '/')
+        ++at;
+    for (;;) {
+        while (at < tag.size() && isSpace(tag[at]))
+            ++at;
+        if (at >= tag.size() || tag[at] == '>' || tag[at] == '/')
+            return attributes;
+        const size_t nameStart = at;
+        while (at < tag.size() && tag[at] != '=' && !isSpace(tag[at]) && tag[at] != '>')
+            ++at;
+        const std::string_view name = tag.substr(nameStart, at - nameStart);
+        if (at + 1 >= tag.size() || tag[at] != '=' || (tag[at + 1] != '"' && tag[at + 1] != '\''))
+            return {};
+        const char quote = tag[at + 1];
+        const size_t valueStart = at + 2;
+        const size_t valueEnd = tag.find(quote, valueStart);
+        if (valueEnd == std::string_view::npos)
+            return {};
+        attributes.emplace_back(name, tag.substr(valueStart, valueEnd - valueStart));
+        at = valueEnd + 1;
+    }
+}
+
+std::optional<int64_t> integerAttribute(
+    const std::vector<std::pair<std::string_view, std::string_view>>& attributes, std::string_view name)
+{
+    for (const auto& [key, value] : attributes) {
+        if (key != name)
+            continue;
+        int32_t number = 0;
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+        if (value.empty() || error != std::errc() || end != value.data() + value.size())
+            return std::nullopt;
+        return number;
+    }
+    return std::nullopt;
+}
+
+struct HeaderGeometry {
+    Rect area;
+    int64_t resw = 0;
+    int64_t resh = 0;
+};
+
+// The capture area and resolution a header line records, when it records
+// all six as integers.
+std::optional<HeaderGeometry> headerGeometry(std::string_view line)
+{
+    const auto attributes = startTagAttributes(line);
+    const auto x = integerAttribute(attributes, "x");
+    const auto y = integerAttribute(attributes, "y");
+    const auto w = integerAttribute(attributes, "w");
+    const auto h = integerAttribute(attributes, "h");
+    const auto resw = integerAttribute(attributes, "resw");
+    const auto resh = integerAttribute(attributes, "resh");
+    if (!x || !y || !w || !h || !resw || !resh)
+        return std::nullopt;
+    return HeaderGeometry { Rect { *x, *y, *x + *w, *y + *h }, *resw, *resh };
+}
+
+} // namespace
+
 bool UpDateXMLHeader(Capture& capture, const ProgramState& state, int64_t screenWidth, int64_t screenHeight)
 {
     if (capture.Memo1().empty())
         return false;
     std::vector<std::string> lines = capture.Memo1();
+    // The area and resolution belong to the recording: an opened project
+    // keeps its own, whatever the program's area and screen are now.
+    const HeaderGeometry geometry
+        = headerGeometry(lines[0]).value_or(HeaderGeometry { state.RecordAreaRect, screenWidth, screenHeight });
     lines[0] = simulationHeaderLine(
-        capture.LabelID, capture.LabelName, state.RecordAreaRect, capture.LabelDescription, screenWidth, screenHeight);
+        capture.LabelID, capture.LabelName, geometry.area, capture.LabelDescription, geometry.resw, geometry.resh);
     capture.setSimulationLines(std::move(lines));
     return true;
 }

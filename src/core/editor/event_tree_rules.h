@@ -89,8 +89,10 @@ std::vector<std::pair<EventField, std::string>> eventFieldValues(const TreeNode&
 int flagItemIndex(std::string_view value);
 
 // Replaces line 0 of the simulation document by a header built from the
-// capture's id, name and description, the capture area of the program and the
-// screen size. False, changing nothing, while the document has no line.
+// capture's id, name and description and the capture area and resolution
+// the line records; a line that does not record all of them as integers
+// gets the program's capture area and the given screen size instead. False,
+// changing nothing, while the document has no line.
 bool UpDateXMLHeader(Capture& capture, const ProgramState& state, int64_t screenWidth, int64_t screenHeight);
 
 } // namespace gestalo::core

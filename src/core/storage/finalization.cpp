@@ -107,6 +107,12 @@ std::vector<std::string> snapImagesIn(int folder, const std::string& folderText)
 
 } // namespace
 
+std::string finalizeSummary(size_t unused, size_t total)
+{
+    return std::to_string(unused) + " of " + std::to_string(total)
+        + " screenshots are named by no event and will be deleted";
+}
+
 std::string finalizationRefusal(bool captureOpen, const ProgramState& state)
 {
     if (!captureOpen)
@@ -167,14 +173,21 @@ FinalizeResult FinalizeProject(const ProjectPaths& paths, const TreeNode& eventT
         name = lowerCase(name);
 
     FinalizeResult result;
-    for (const std::string& name : snapImagesIn(folder.get(), imagesText)) {
-        if (std::binary_search(used.begin(), used.end(), lowerCase(name)))
-            continue;
+    std::vector<std::string> unused;
+    const std::vector<std::string> all = snapImagesIn(folder.get(), imagesText);
+    result.total = all.size();
+    for (const std::string& name : all) {
+        if (!std::binary_search(used.begin(), used.end(), lowerCase(name)))
+            unused.push_back(name);
+    }
+    if (unused.empty())
+        return result;
+    if (!confirm || !confirm(finalizeSummary(unused.size(), result.total))) {
+        result.kept = std::move(unused);
+        return result;
+    }
+    for (const std::string& name : unused) {
         const std::string path = (images / name).string();
-        if (!confirm || !confirm(path + " deleted?")) {
-            result.kept.push_back(name);
-            continue;
-        }
         // The file may have changed while the question was open.
         if (!isPlainFileIn(folder.get(), name)) {
             result.failures.push_back("Cannot delete " + path + ": it is no longer a plain file.");

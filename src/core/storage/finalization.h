@@ -3,7 +3,8 @@
 // Finalizing a project: removing from its "images" folder the snapshot
 // images that no event uses as its before or after image. Only plain files
 // named like the images a save writes (a number and ".jpg") are ever
-// removed, each after the operator agreed, and only inside that folder.
+// removed, only inside that folder, and only after the operator agreed to
+// one summary of what goes.
 
 #include "core/capture/snapshot_list.h"
 #include "core/editor/tree_node.h"
@@ -29,18 +30,24 @@ std::vector<std::string> GetUsedImages(const TreeNode& eventTree);
 // Sorts and drops repeated names, letter case ignored.
 void RemoveDuplicates(std::vector<std::string>& names);
 
-// Asked once per unused image with its full path + " deleted?"; true deletes it.
-using ConfirmDeletion = std::function<bool(const std::string& question)>;
+// Asked once, before anything is deleted, when there are unused images:
+// "N of M screenshots are named by no event and will be deleted" with N
+// the unused and M all snapshot images of the folder. True deletes them all.
+using ConfirmDeletion = std::function<bool(const std::string& summary)>;
+
+// The summary the operator confirms.
+std::string finalizeSummary(size_t unused, size_t total);
 
 struct FinalizeResult {
+    size_t total = 0; // snapshot images in the folder before
     std::vector<std::string> deleted; // image names, in number order
     std::vector<std::string> kept; // unused, but the operator said no
     std::vector<std::string> failures; // one message per image that could not be deleted
 };
 
-// Offers every unused snapshot image of paths' "images" folder for
-// deletion, in number order. Throws Error, deleting nothing, when the folder
-// is missing, is a link or cannot be read.
+// Deletes the unused snapshot images of paths' "images" folder, in number
+// order, once confirm agreed. Throws Error, deleting nothing, when the
+// folder is missing, is a link or cannot be read.
 FinalizeResult FinalizeProject(const ProjectPaths& paths, const TreeNode& eventTree, const ConfirmDeletion& confirm);
 
 // Drops the pictures of deleted images from the list in memory, so that a

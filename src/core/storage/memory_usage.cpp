@@ -2,6 +2,7 @@
 
 #include "core/shell/error.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -18,6 +19,8 @@ uint64_t CurrentMemoryUsage()
         throw Error("Cannot read the memory use of the program from /proc/self/statm.");
     return residentPages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
 }
+
+void ReleaseFreedMemory() { ::malloc_trim(0); }
 
 std::string memoryUsedText(uint64_t bytes)
 {

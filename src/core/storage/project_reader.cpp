@@ -91,23 +91,44 @@ std::optional<std::string> modificationTimeText(const fs::path& file)
     return std::string(text);
 }
 
-platform::Frame readPreview(const fs::path& file)
+void readPreview(const fs::path& file, ProjectData& data)
 {
-    const std::vector<uint8_t> bytes = readFileBytes(file, kMaxProjectFileBytes);
+    std::vector<uint8_t> bytes;
     try {
-        return decodeBmp(bytes);
+        bytes = readFileBytes(file, kMaxProjectFileBytes);
     } catch (const Error& e) {
-        throw Error("\"" + file.string() + "\": " + e.what());
+        data.previewProblem = e.what();
+        return;
+    }
+    try {
+        data.preview = decodeBmp(bytes);
+    } catch (const Error& e) {
+        data.previewProblem = "\"" + file.string() + "\": " + e.what();
+        data.undecodedPreview = std::move(bytes);
     }
 }
 
-// The picture of one entry, or the reason there is none.
+void readReportLog(const fs::path& file, ProjectData& data)
+{
+    if (!isFile(file))
+        return;
+    try {
+        data.logLines = splitLines(readTextFile(file, kMaxProjectFileBytes));
+    } catch (const Error& e) {
+        data.logProblem = std::string(e.what()) + " The project's report log was not loaded.";
+    }
+}
+
+// The picture of one entry. Null with an empty reason when the file is not
+// there, null with the reason when it cannot be read.
 std::shared_ptr<SnapImage> readSnapImage(const fs::path& file, std::string& reason)
 {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(file, ec);
-    if (ec || status.type() == fs::file_type::not_found) {
-        reason = "the file is missing";
+    if (status.type() == fs::file_type::not_found)
+        return nullptr;
+    if (ec) {
+        reason = ec.message();
         return nullptr;
     }
     // A link could lead out of the project folder.
@@ -116,7 +137,13 @@ std::shared_ptr<SnapImage> readSnapImage(const fs::path& file, std::string& reas
         return nullptr;
     }
     try {
-        return SnapImage::fromJpeg(readFileBytes(file, kMaxImageBytes));
+        std::vector<uint8_t> bytes = readFileBytes(file, kMaxImageBytes);
+        // A picture cut short to nothing, e.g. on a full disk.
+        if (bytes.empty()) {
+            reason = "the file is empty";
+            return nullptr;
+        }
+        return SnapImage::fromJpeg(std::move(bytes));
     } catch (const Error& e) {
         reason = e.what();
         return nullptr;
@@ -170,7 +197,8 @@ LoadedSnapshots readSnapImages(const ProjectPaths& paths, const ProgressCallback
         snap.SnapShoot = readSnapImage(images / snap.FileName, reason);
         if (!snap.SnapShoot) {
             snap.SnapShoot = SnapImage::fromJpeg({});
-            loaded.unreadable.push_back({ i, snap.FileName, std::move(reason) });
+            if (!reason.empty())
+                loaded.unreadable.push_back({ i, snap.FileName, std::move(reason) });
         }
     }
     return loaded;
@@ -208,7 +236,7 @@ ProjectData readProject(const fs::path& xmlFile, SnapshotLoad snapshots, const P
         + textAttribute(root, "w") + "\" h=\"" + textAttribute(root, "h") + "\"";
     data.LabelResolution = "resw=\"" + textAttribute(root, "resw") + "\" resh=\"" + textAttribute(root, "resh") + "\"";
 
-    data.preview = readPreview(paths.file(".bmp"));
+    readPreview(paths.file(".bmp"), data);
     data.PlayAreaRect = Rect { x, y, int64_t { x } + w, int64_t { y } + h };
     data.LabelDateTime = modificationTimeText(xmlFile);
 
@@ -222,10 +250,12 @@ ProjectData readProject(const fs::path& xmlFile, SnapshotLoad snapshots, const P
         data.snapshots = readSnapImages(paths, progress);
     if (const fs::path tsk = paths.file(".tsk"); isFile(tsk))
         data.taskTree = readTreeText(tsk);
+    readReportLog(paths.file(".log"), data);
     return data;
 }
 
-LoadOutcome applyProject(ProjectData&& data, Capture& capture, BitmapList& list, ProgramState& state)
+LoadOutcome applyProject(
+    ProjectData&& data, Capture& capture, BitmapList& list, ProgramState& state, ReportLog& reportLog)
 {
     LoadOutcome outcome;
     if (data.events)
@@ -255,13 +285,18 @@ LoadOutcome applyProject(ProjectData&& data, Capture& capture, BitmapList& list,
         putSnapshots(std::move(*data.snapshots), list, outcome);
     adoptChildren(capture.taskTree(), std::move(data.taskTree));
     capture.notifyTaskTreeReset();
+    // Whatever log the program held belongs to another capture.
+    reportLog.setLines(std::move(data.logLines));
+    if (!data.logProblem.empty())
+        outcome.messages.push_back(std::move(data.logProblem));
+    outcome.previewProblem = std::move(data.previewProblem);
     return outcome;
 }
 
-LoadOutcome LoadXML(
-    const fs::path& xmlFile, Capture& capture, BitmapList& list, ProgramState& state, const ProgressCallback& progress)
+LoadOutcome LoadXML(const fs::path& xmlFile, Capture& capture, BitmapList& list, ProgramState& state,
+    ReportLog& reportLog, const ProgressCallback& progress)
 {
-    return applyProject(readProject(xmlFile, SnapshotLoad::FromFiles, progress), capture, list, state);
+    return applyProject(readProject(xmlFile, SnapshotLoad::FromFiles, progress), capture, list, state, reportLog);
 }
 
 LoadOutcome LoadSnapImages(BitmapList& list, const ProgramState& state, const ProgressCallback& progress)

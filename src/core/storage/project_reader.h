@@ -7,6 +7,7 @@
 // half replaced.
 
 #include "core/capture/capture.h"
+#include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
 #include "core/shell/program_state.h"
 #include "core/storage/project_paths.h"
@@ -31,9 +32,11 @@ inline constexpr std::string_view kAuthenticationFailedMessage
 // else 0. Throws Error when the file cannot be read or is not well-formed.
 int CheckXML(const std::filesystem::path& path);
 
-// A listed snapshot whose picture could not be read: missing, not a plain
-// file, or not a JPEG. Its entry stays in the list with an empty picture so
-// that every other entry keeps its index, which is its image number.
+// A listed snapshot whose picture is there but could not be read: not a
+// plain file, or not a JPEG. Its entry stays in the list with an empty
+// picture so that every other entry keeps its index, which is its image
+// number. A picture that is not there at all (finalization deletes the
+// unused ones) gets an empty picture too, without a report.
 struct UnreadableSnapshot {
     size_t index = 0;
     std::string imageName;
@@ -81,13 +84,23 @@ struct ProjectData {
     std::unique_ptr<TreeNode> eventTree;
     std::unique_ptr<TreeNode> taskTree; // null without N.tsk
     std::optional<LoadedSnapshots> snapshots; // absent for SnapshotLoad::KeepList
+    std::vector<std::string> logLines; // N.log, empty when the project has none
+    // Why N.log was not loaded although it is there, else empty.
+    std::string logProblem;
+    // Why preview is empty: N.bmp missing or not a bitmap decodeBmp reads.
+    std::string previewProblem;
+    // N.bmp as read when decodeBmp could not decode it, for a reader that
+    // knows more bitmap kinds.
+    std::vector<uint8_t> undecodedPreview;
 };
 
 // Reads the project whose simulation document is xmlFile. Throws Error with
 // a message naming the file and the fault for: an unreadable or malformed
 // N.xml, a root other than <simulation> (kAuthenticationFailedMessage), a
 // root attribute x, y, w, h, resw or resh missing or not an integer, a
-// missing or unreadable N.bmp or N.tree, a malformed BitmapList.
+// missing or unreadable N.tree, a malformed BitmapList. The preview and the
+// report log are the least important files: without them the project opens
+// and previewProblem or logProblem says why.
 // Any thread.
 ProjectData readProject(const std::filesystem::path& xmlFile, SnapshotLoad snapshots = SnapshotLoad::FromFiles,
     const ProgressCallback& progress = {});
@@ -96,17 +109,20 @@ ProjectData readProject(const std::filesystem::path& xmlFile, SnapshotLoad snaps
 struct LoadOutcome {
     std::vector<std::string> messages;
     std::vector<UnreadableSnapshot> unreadable;
+    std::string previewProblem; // empty when the project has its preview
 };
 
-// Puts the data into the capture, the snapshot list (unless KeepList) and
-// the program state: OpenFileDirectory, OpenFileName, iResW, iResH,
+// Puts the data into the capture, the snapshot list (unless KeepList), the
+// report log a later save writes (the project's own, or none) and the
+// program state: OpenFileDirectory, OpenFileName, iResW, iResH,
 // PlayAreaRect. Event node icons are left at 0 for the editor to recompute.
 // Main thread.
-LoadOutcome applyProject(ProjectData&& data, Capture& capture, BitmapList& list, ProgramState& state);
+LoadOutcome applyProject(
+    ProjectData&& data, Capture& capture, BitmapList& list, ProgramState& state, ReportLog& reportLog);
 
 // readProject and applyProject on the calling thread.
 LoadOutcome LoadXML(const std::filesystem::path& xmlFile, Capture& capture, BitmapList& list, ProgramState& state,
-    const ProgressCallback& progress = {});
+    ReportLog& reportLog, const ProgressCallback& progress = {});
 
 // Rebuilds the list from the folder OpenFileDirectory. A missing BitmapList
 // file empties the list and gives its message; a malformed one throws and

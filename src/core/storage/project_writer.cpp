@@ -19,12 +19,18 @@ bool isFile(const fs::path& path)
     return fs::is_regular_file(path, ec);
 }
 
-// One level only, and no message when it fails: writing the first file
-// into it then reports the actual fault.
+// One level only. A folder that is there already is fine; one that cannot
+// be made is reported with the system's reason (read-only file system,
+// permission denied) rather than as a missing folder later on.
 void createFolder(const fs::path& folder)
 {
     std::error_code ec;
-    fs::create_directory(folder, ec);
+    if (fs::create_directory(folder, ec) || !ec)
+        return;
+    std::error_code statusError;
+    if (fs::is_directory(folder, statusError))
+        return;
+    throw Error("Cannot create the folder \"" + folder.string() + "\". " + ec.message() + ".");
 }
 
 bool copySystemProfile(const fs::path& from, const fs::path& to, FileSync sync)
@@ -140,8 +146,12 @@ void finishSave(SaveOutcome& outcome, Capture& capture, BitmapList& list, Progra
     if (outcome.taskTree) {
         adoptChildren(capture.taskTree(), std::move(outcome.taskTree));
         capture.notifyTaskTreeReset();
-    } else if (outcome.reloaded)
-        applyProject(std::move(*outcome.reloaded), capture, list, state);
+    } else if (outcome.reloaded) {
+        // The report log was just written from the program's log: reading
+        // it back changes nothing.
+        ReportLog writtenLog;
+        applyProject(std::move(*outcome.reloaded), capture, list, state, writtenLog);
+    }
     outcome.reloaded.reset();
 }
 

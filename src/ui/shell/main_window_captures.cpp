@@ -5,6 +5,7 @@
 #include "core/capture/journal_recorder.h"
 #include "core/shell/log_file.h"
 #include "core/shell/program_state.h"
+#include "core/storage/memory_usage.h"
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
 #include "ui/editor/capture_window.h"
@@ -69,6 +70,8 @@ QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
         QMetaObject::invokeMethod(
             this, [this] { MySystemCheck(); }, Qt::QueuedConnection);
     });
+    // Emitted once the window's capture is gone: its memory goes back to the system.
+    connect(window, &QObject::destroyed, this, [] { core::ReleaseFreedMemory(); });
     sub->show();
     m_mdiArea->setActiveSubWindow(sub);
     return sub;

@@ -13,6 +13,7 @@
 #include "ui/shell/app_context.h"
 #include "ui/storage/background_job.h"
 #include "ui/storage/path_text.h"
+#include "ui/storage/preview_fallback.h"
 #include "ui/storage/progress_dialogs.h"
 
 #include <QCoreApplication>
@@ -173,18 +174,22 @@ bool MainWindow::openProject(const QString& xmlPath, ProjectOpening opening)
     }
 
     std::vector<std::string> messages;
+    std::string previewProblem;
     bool opened = false;
     try {
         core::ProjectData data = runInBackground<core::ProjectData>(
             [&](const JobProgress& progress) {
-                return core::readProject(xml, core::SnapshotLoad::FromFiles, progress);
+                core::ProjectData read = core::readProject(xml, core::SnapshotLoad::FromFiles, progress);
+                decodePreviewWithQt(read);
+                return read;
             },
             [this, interactive](int done, int total) {
                 if (interactive)
                     m_openingDialog->setProgress(done, total);
             });
-        core::LoadOutcome outcome
-            = core::applyProject(std::move(data), window->capture(), m_context.bitmapList, m_context.state);
+        core::LoadOutcome outcome = core::applyProject(
+            std::move(data), window->capture(), m_context.bitmapList, m_context.state, m_context.reportLog);
+        previewProblem = std::move(outcome.previewProblem);
         window->UpDateTreeViewIcons();
         messages = outcome.messages;
         if (!outcome.unreadable.empty())
@@ -203,7 +208,10 @@ bool MainWindow::openProject(const QString& xmlPath, ProjectOpening opening)
         MySystemCheck();
     } else {
         MySystemCheck();
-        setStatusPanelText(latin(window->capture().LabelName));
+        std::string status = window->capture().LabelName;
+        if (!previewProblem.empty())
+            status += " (opened without a preview: " + previewProblem + ")";
+        setStatusPanelText(latin(status));
         window->showEditPage();
         window->setWindowTitle(pathText(m_context.state.OpenFileName));
     }

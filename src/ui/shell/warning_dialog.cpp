@@ -31,10 +31,11 @@ WarningDialog::WarningDialog(platform::SoundPlayer& sound, platform::UserDialogs
     m_label->setMinimumWidth(300);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("ButtonOK");
-    ok->setDefault(true);
-    buttons->addButton("Cancel", QDialogButtonBox::RejectRole)->setObjectName("ButtonCancel");
+    m_ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+    m_ok->setObjectName("ButtonOK");
+    m_ok->setDefault(true);
+    m_cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
+    m_cancel->setObjectName("ButtonCancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -47,6 +48,18 @@ WarningDialog::WarningDialog(platform::SoundPlayer& sound, platform::UserDialogs
 }
 
 void WarningDialog::setText(const QString& text) { m_label->setText(text); }
+
+bool WarningDialog::ask(const QString& text, DefaultAnswer defaultAnswer)
+{
+    setText(text);
+    QPushButton* preferred = defaultAnswer == DefaultAnswer::Cancel ? m_cancel : m_ok;
+    preferred->setDefault(true);
+    preferred->setFocus();
+    const bool accepted = exec() == QDialog::Accepted;
+    m_ok->setDefault(true);
+    m_ok->setFocus();
+    return accepted;
+}
 
 void WarningDialog::showEvent(QShowEvent* event)
 {

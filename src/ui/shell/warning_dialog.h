@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLabel;
+class QPushButton;
 
 namespace gestalo::platform {
 class SoundPlayer;
@@ -21,6 +22,11 @@ public:
     QLabel* Label1() const { return m_label; }
     void setText(const QString& text);
 
+    enum class DefaultAnswer { Ok, Cancel };
+    // Shows text modally with the given button as the one Enter presses;
+    // true when the operator chose OK. OK is the default again afterwards.
+    bool ask(const QString& text, DefaultAnswer defaultAnswer);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -28,6 +34,8 @@ private:
     platform::SoundPlayer& m_sound;
     platform::UserDialogs& m_dialogs;
     QLabel* m_label;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
 };
 
 } // namespace gestalo::ui

@@ -20,9 +20,9 @@ void finalizeActiveProject(CaptureWindow* window, AppContext& context, WarningDi
     core::FinalizeResult result;
     try {
         result = core::FinalizeProject(core::ProjectPaths::fromState(context.state), window->capture().eventTree(),
-            [&warning](const std::string& question) {
-                warning.setText(messageText(question));
-                return warning.exec() == QDialog::Accepted;
+            [&warning](const std::string& summary) {
+                // Deleting cannot be undone: Enter must not do it.
+                return warning.ask(messageText(summary), WarningDialog::DefaultAnswer::Cancel);
             });
     } catch (const core::Error& e) {
         context.dialogs.showMessage(e.what());

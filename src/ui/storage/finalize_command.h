@@ -1,7 +1,7 @@
 #pragma once
 
 // Capture > Finalize: deletes the open project's snapshot images that no
-// event of the capture window uses, asking about each one first.
+// event of the capture window uses, after one confirmation of them all.
 
 namespace gestalo::ui {
 
@@ -9,9 +9,9 @@ struct AppContext;
 class CaptureWindow;
 class WarningDialog;
 
-// window: the active capture window, or nullptr. Each question goes through
-// the warning dialog; refusals, failures and the outcome through the
-// context's message boxes.
+// window: the active capture window, or nullptr. The question goes through
+// the warning dialog, Cancel being the default; refusals, failures and the
+// outcome through the context's message boxes.
 void finalizeActiveProject(CaptureWindow* window, AppContext& context, WarningDialog& warning);
 
 } // namespace gestalo::ui

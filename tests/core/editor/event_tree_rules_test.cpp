@@ -277,21 +277,47 @@ TEST(EventTreeRules, FlagItemIndexAcceptsOnlyDecimalIntegers)
         EXPECT_EQ(flagItemIndex(value), index) << value;
 }
 
-TEST(EventTreeRules, HeaderRewriteReplacesOnlyTheFirstLine)
+TEST(EventTreeRules, HeaderRewriteKeepsTheRecordedAreaAndResolution)
 {
-    Capture capture;
     ProgramState state;
     state.RecordAreaRect = { 10, 20, 810, 620 };
-    capture.setSimulationLines({ "<simulation id=\"old\">", "<task id=\"task0\" />", "</simulation>" });
-    capture.LabelID = "cap1";
-    capture.LabelName = "New name";
-    capture.LabelDescription = "desc";
+    const struct {
+        const char* name;
+        std::string header;
+        std::string geometry; // what the new header records between description and name
+    } cases[] {
+        // An opened project: recorded elsewhere, on another screen.
+        { "opened project",
+            "<simulation id=\"old\" name=\"Old\"  x=\"5\" y=\"-6\" w=\"640\" h=\"480\" description=\"\" "
+            "resw=\"1280\" resh=\"1024\">",
+            "x=\"5\" y=\"-6\" w=\"640\" h=\"480\"|resw=\"1280\" resh=\"1024\"" },
+        { "single quotes, other order",
+            "<simulation resh='768' resw='1024' h='2' w='3' y='4' x='1' id='a' name='b > c'>",
+            "x=\"1\" y=\"4\" w=\"3\" h=\"2\"|resw=\"1024\" resh=\"768\"" },
+        // Nothing usable recorded: the program's area and this screen.
+        { "no geometry", "<simulation id=\"old\">",
+            "x=\"10\" y=\"20\" w=\"800\" h=\"600\"|resw=\"1920\" resh=\"1080\"" },
+        { "a value that is no number", "<simulation id=\"1\" x=\"5\" y=\"6\" w=\"7px\" h=\"8\" resw=\"9\" resh=\"9\">",
+            "x=\"10\" y=\"20\" w=\"800\" h=\"600\"|resw=\"1920\" resh=\"1080\"" },
+        { "damaged tag", "<simulation id=\"1\" x=\"5",
+            "x=\"10\" y=\"20\" w=\"800\" h=\"600\"|resw=\"1920\" resh=\"1080\"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Capture capture;
+        capture.setSimulationLines({ c.header, "<task id=\"task0\" />", "</simulation>" });
+        capture.LabelID = "cap1";
+        capture.LabelName = "New name";
+        capture.LabelDescription = "desc";
 
-    ASSERT_TRUE(UpDateXMLHeader(capture, state, 1920, 1080));
-    EXPECT_EQ(capture.Memo1(),
-        (std::vector<std::string> { "<simulation id=\"cap1\" name=\"New name\"  x=\"10\" y=\"20\" w=\"800\" h=\"600\" "
-                                    "description=\"desc\" resw=\"1920\" resh=\"1080\">",
-            "<task id=\"task0\" />", "</simulation>" }));
+        ASSERT_TRUE(UpDateXMLHeader(capture, state, 1920, 1080));
+        const std::string geometry = c.geometry;
+        const size_t bar = geometry.find('|');
+        EXPECT_EQ(capture.Memo1(),
+            (std::vector<std::string> { "<simulation id=\"cap1\" name=\"New name\"  " + geometry.substr(0, bar)
+                    + " description=\"desc\" " + geometry.substr(bar + 1) + ">",
+                "<task id=\"task0\" />", "</simulation>" }));
+    }
 
     Capture empty;
     EXPECT_FALSE(UpDateXMLHeader(empty, state, 1920, 1080));

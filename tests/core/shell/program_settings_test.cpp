@@ -106,7 +106,7 @@ protected:
 
 TEST(ProgramSettingsTest, TheShippedFileHoldsTheStartValuesInFileForm)
 {
-    const fs::path shipped = fs::path(__FILE__).parent_path() / "../../../resources/DefaultSettings.ini";
+    const fs::path shipped = fs::path(GESTALO_TESTS_DIR) / "../resources/DefaultSettings.ini";
     const std::string text = readTextFile(shipped, 1 << 20);
     EXPECT_EQ(text, defaultSettingsText(ProgramState {}));
 

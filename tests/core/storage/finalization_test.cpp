@@ -81,7 +81,6 @@ protected:
 
     fs::path images() const { return paths.imagesFolder(); }
     fs::path outside() const { return temp.path() / "outside"; }
-    std::string question(int i) const { return (images() / (std::to_string(i) + ".jpg")).string() + " deleted?"; }
 
     std::vector<std::string> imageFiles() const
     {
@@ -106,37 +105,51 @@ protected:
     std::vector<std::string> questions;
 };
 
-TEST_F(Finalize, DeletesUnusedImagesOnlyAfterConfirmation)
+TEST_F(Finalize, OneSummaryThenEveryUnusedImageGoes)
 {
     const auto before = folderState(outside());
-    const FinalizeResult result = run([&](const std::string& q) { return q != question(2); });
+    const FinalizeResult result = run();
 
-    EXPECT_EQ(questions, (std::vector<std::string> { question(1), question(2), question(4) }));
-    EXPECT_EQ(result.deleted, (std::vector<std::string> { "1.jpg", "4.jpg" }));
-    EXPECT_EQ(result.kept, std::vector<std::string> { "2.jpg" });
+    EXPECT_EQ(questions, std::vector<std::string> { "3 of 5 screenshots are named by no event and will be deleted" });
+    EXPECT_EQ(result.total, 5u);
+    EXPECT_EQ(result.deleted, (std::vector<std::string> { "1.jpg", "2.jpg", "4.jpg" }));
+    EXPECT_TRUE(result.kept.empty());
     EXPECT_TRUE(result.failures.empty());
-    EXPECT_EQ(imageFiles(), (std::vector<std::string> { "0.jpg", "2.jpg", "3.jpg" }));
-    EXPECT_EQ(fileText(images() / "2.jpg"), "jpeg 2");
+    EXPECT_EQ(imageFiles(), (std::vector<std::string> { "0.jpg", "3.jpg" }));
+    EXPECT_EQ(fileText(images() / "3.jpg"), "jpeg 3");
     EXPECT_TRUE(fs::exists(paths.xmlFile()));
     EXPECT_TRUE(fs::exists(paths.bitmapListFile()));
     EXPECT_EQ(folderState(outside()), before);
 }
 
-TEST_F(Finalize, SecondRunAsksOnlyAboutFilesStillThere)
+TEST_F(Finalize, CancelDeletesNothing)
+{
+    const auto before = folderState(temp.path());
+    const FinalizeResult result = run([](const std::string&) { return false; });
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(result.deleted.empty());
+    EXPECT_EQ(result.kept, (std::vector<std::string> { "1.jpg", "2.jpg", "4.jpg" }));
+    EXPECT_EQ(folderState(temp.path()), before);
+}
+
+TEST_F(Finalize, NothingUnusedAsksNothing)
 {
     run();
     questions.clear();
     const FinalizeResult again = run();
     EXPECT_TRUE(questions.empty());
     EXPECT_TRUE(again.deleted.empty());
+    EXPECT_TRUE(again.kept.empty());
+    EXPECT_EQ(again.total, 2u);
     EXPECT_EQ(imageFiles(), (std::vector<std::string> { "0.jpg", "3.jpg" }));
 }
 
 TEST_F(Finalize, NumberOrderNotNameOrder)
 {
     putFile(images() / "10.jpg", "jpeg 10");
-    run([](const std::string&) { return false; });
-    EXPECT_EQ(questions.back(), question(10));
+    const FinalizeResult result = run();
+    EXPECT_EQ(questions.back(), "4 of 6 screenshots are named by no event and will be deleted");
+    EXPECT_EQ(result.deleted, (std::vector<std::string> { "1.jpg", "2.jpg", "4.jpg", "10.jpg" }));
 }
 
 TEST_F(Finalize, TouchesNothingButPlainNumberedImages)
@@ -189,11 +202,9 @@ TEST_F(Finalize, RefusesAnImagesFolderThatIsNoFolderOfTheProject)
 
 TEST_F(Finalize, FileSwappedForALinkWhileAskingIsKept)
 {
-    const FinalizeResult result = run([&](const std::string& q) {
-        if (q == question(1)) {
-            fs::remove(images() / "1.jpg");
-            fs::create_symlink(outside() / "2.jpg", images() / "1.jpg");
-        }
+    const FinalizeResult result = run([&](const std::string&) {
+        fs::remove(images() / "1.jpg");
+        fs::create_symlink(outside() / "2.jpg", images() / "1.jpg");
         return true;
     });
     ASSERT_EQ(result.failures.size(), 1u);
@@ -206,11 +217,9 @@ TEST_F(Finalize, FileSwappedForALinkWhileAskingIsKept)
 TEST_F(Finalize, FolderSwappedForALinkWhileAskingStillDeletesInsideTheProject)
 {
     const fs::path moved = temp.path() / "demo" / "images.moved";
-    run([&](const std::string& q) {
-        if (q == question(1)) {
-            fs::rename(images(), moved);
-            fs::create_directory_symlink(outside(), images());
-        }
+    run([&](const std::string&) {
+        fs::rename(images(), moved);
+        fs::create_directory_symlink(outside(), images());
         return true;
     });
     EXPECT_EQ(fileText(outside() / "2.jpg"), "not ours");

@@ -14,7 +14,7 @@ namespace {
 
 std::vector<fs::path> fuzzInputs()
 {
-    const fs::path fuzzFolder = fs::path(__FILE__).parent_path() / ".." / ".." / "fuzz";
+    const fs::path fuzzFolder = fs::path(GESTALO_TESTS_DIR) / "fuzz";
     std::vector<fs::path> inputs;
     for (const char* sub : { "regressions", "seeds" })
         for (const auto& entry : fs::directory_iterator(fuzzFolder / sub))

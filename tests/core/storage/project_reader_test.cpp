@@ -6,6 +6,7 @@
 #include "core/storage/tree_text.h"
 #include "storage_test_support.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -32,6 +33,7 @@ protected:
     core::SnapEncoder encoder;
     core::BitmapList list { encoder };
     core::ProgramState state;
+    core::ReportLog log;
 
     void SetUp() override
     {
@@ -40,7 +42,7 @@ protected:
             saverState, temp.path() / "no-profile", {}, core::FileSync::None);
     }
 
-    core::LoadOutcome load() { return core::LoadXML(xml, capture, list, state); }
+    core::LoadOutcome load() { return core::LoadXML(xml, capture, list, state, log); }
 
     // Replaces the simulation document's header by one with the given
     // attribute text.
@@ -198,10 +200,6 @@ INSTANTIATE_TEST_SUITE_P(Table, ProjectReaderRefuses,
         BadCase { "NegativeResolution",
             [](const fs::path& f) { replaceInFile(f / "proj.xml", "resh=\"1080\"", "resh=\"-1\""); },
             "\"$F/proj.xml\": the resh value -1 of <simulation> is negative." },
-        BadCase { "MissingPreview", [](const fs::path& f) { fs::remove(f / "proj.bmp"); },
-            "Cannot open file \"$F/proj.bmp\". No such file or directory." },
-        BadCase { "DamagedPreview", [](const fs::path& f) { putFile(f / "proj.bmp", "BM not a bitmap"); },
-            "\"$F/proj.bmp\": Not a readable bitmap: no bitmap header." },
         BadCase { "MissingTree", [](const fs::path& f) { fs::remove(f / "proj.tree"); },
             "Cannot open file \"$F/proj.tree\". No such file or directory." },
         BadCase { "DamagedTree", [](const fs::path& f) { putFile(f / "proj.tree", "event\r\n\t\tid\r\n"); },
@@ -236,28 +234,78 @@ TEST_F(ProjectReaderTest, MissingListGivesItsMessageAndLoadsTheRest)
     EXPECT_EQ(capture.LabelName, "Demo");
 }
 
-TEST_F(ProjectReaderTest, UnreadablePicturesKeepTheirPlaceAndOthersAreIgnored)
+struct PictureCase {
+    const char* name;
+    std::function<void(const fs::path& image, const fs::path& temp)> damage;
+    std::string reported; // the reason given, empty when nothing is reported
+};
+
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
+class ProjectReaderPicture : public ProjectReaderTest, public testing::WithParamInterface<PictureCase> { };
+
+TEST_P(ProjectReaderPicture, KeepsItsPlaceEmptyAndIsReportedOnlyWhenPresent)
+{
+    const std::vector<uint8_t> first = fileBytes(folder / "images" / "0.jpg");
+    const std::vector<uint8_t> third = fileBytes(folder / "images" / "2.jpg");
+    GetParam().damage(folder / "images" / "1.jpg", temp.path());
+
+    const core::LoadOutcome outcome = load();
+
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].SnapShoot->jpegBytes(), first);
+    EXPECT_TRUE(list[1].SnapShoot->empty());
+    EXPECT_EQ(list[1].EventId, saved.list[1].EventId); // the record itself is kept
+    EXPECT_EQ(list[2].SnapShoot->jpegBytes(), third);
+    EXPECT_TRUE(outcome.messages.empty());
+    if (GetParam().reported.empty()) {
+        EXPECT_TRUE(outcome.unreadable.empty());
+    } else {
+        ASSERT_EQ(outcome.unreadable.size(), 1u);
+        EXPECT_EQ(outcome.unreadable[0].index, 1u);
+        EXPECT_EQ(outcome.unreadable[0].imageName, "1.jpg");
+        EXPECT_THAT(outcome.unreadable[0].reason, testing::MatchesRegex(GetParam().reported));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ProjectReaderPicture,
+    testing::Values(
+        // Finalization deletes the pictures no event uses: that is no fault.
+        PictureCase { "Missing", [](const fs::path& image, const fs::path&) { fs::remove(image); }, "" },
+        PictureCase { "NotAJpeg", [](const fs::path& image, const fs::path&) { putFile(image, "not a jpeg"); }, ".+" },
+        PictureCase {
+            "Empty", [](const fs::path& image, const fs::path&) { putFile(image, ""); }, "the file is empty" },
+        PictureCase { "AFolder",
+            [](const fs::path& image, const fs::path&) {
+                fs::remove(image);
+                fs::create_directory(image);
+            },
+            "it is not a plain file" },
+        // A link could lead out of the project folder.
+        PictureCase { "ALink",
+            [](const fs::path& image, const fs::path& temp) {
+                putFile(temp / "outside.jpg", "secret");
+                fs::remove(image);
+                fs::create_symlink(temp / "outside.jpg", image);
+            },
+            "it is not a plain file" },
+        PictureCase { "ADanglingLink",
+            [](const fs::path& image, const fs::path& temp) {
+                fs::remove(image);
+                fs::create_symlink(temp / "nowhere.jpg", image);
+            },
+            "it is not a plain file" }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ProjectReaderTest, SavingAgainKeepsEveryPictureUnderItsNumber)
 {
     fs::remove(folder / "images" / "0.jpg");
     putFile(folder / "images" / "1.jpg", "not a jpeg");
     putFile(folder / "images" / "9.jpg", "unlisted");
     const std::vector<uint8_t> third = fileBytes(folder / "images" / "2.jpg");
 
-    const core::LoadOutcome outcome = load();
+    load();
 
-    ASSERT_EQ(list.size(), 3u);
-    EXPECT_TRUE(list[0].SnapShoot->empty());
-    EXPECT_TRUE(list[1].SnapShoot->empty());
-    EXPECT_EQ(list[2].SnapShoot->jpegBytes(), third);
-    EXPECT_EQ(list[0].EventId, "event1"); // the record itself is kept
-    ASSERT_EQ(outcome.unreadable.size(), 2u);
-    EXPECT_EQ(outcome.unreadable[0].index, 0u);
-    EXPECT_EQ(outcome.unreadable[0].imageName, "0.jpg");
-    EXPECT_EQ(outcome.unreadable[0].reason, "the file is missing");
-    EXPECT_EQ(outcome.unreadable[1].index, 1u);
-    EXPECT_FALSE(outcome.unreadable[1].reason.empty());
-
-    // Saving again keeps every picture under its number.
     core::SaveAll(
         core::ProjectPaths::forXmlFile(xml), capture, list, {}, state, temp.path() / "none", {}, core::FileSync::None);
     EXPECT_FALSE(fs::exists(folder / "images" / "0.jpg"));
@@ -266,16 +314,44 @@ TEST_F(ProjectReaderTest, UnreadablePicturesKeepTheirPlaceAndOthersAreIgnored)
     EXPECT_NE(fileText(folder / "BitmapList").find("ItemsCount=\"3\""), std::string::npos);
 }
 
-TEST_F(ProjectReaderTest, PictureThatIsALinkIsNotFollowed)
+struct PreviewCase {
+    const char* name;
+    std::function<void(const fs::path& bmp)> damage;
+    std::string problem; // "$F" stands for the project folder
+    bool bytesKept; // for a reader that knows more kinds of bitmap
+};
+
+void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.name; }
+
+class ProjectReaderPreview : public ProjectReaderTest, public testing::WithParamInterface<PreviewCase> { };
+
+TEST_P(ProjectReaderPreview, ProjectOpensWithoutOneAndSaysWhy)
 {
-    putFile(temp.path() / "outside.jpg", "secret");
-    fs::remove(folder / "images" / "1.jpg");
-    fs::create_symlink(temp.path() / "outside.jpg", folder / "images" / "1.jpg");
+    capture.setPreview(testing_support::syntheticFrame(4, 4));
+    GetParam().damage(folder / "proj.bmp");
+
+    const core::ProjectData data = core::readProject(xml);
+    EXPECT_EQ(data.undecodedPreview.empty(), !GetParam().bytesKept);
+
     const core::LoadOutcome outcome = load();
-    ASSERT_EQ(outcome.unreadable.size(), 1u);
-    EXPECT_EQ(outcome.unreadable[0].reason, "it is not a plain file");
-    EXPECT_TRUE(list[1].SnapShoot->empty());
+    std::string expected = GetParam().problem;
+    expected.replace(expected.find("$F"), 2, folder.string());
+    EXPECT_EQ(outcome.previewProblem, expected);
+    EXPECT_TRUE(outcome.messages.empty());
+    EXPECT_TRUE(capture.preview().empty());
+    EXPECT_EQ(core::treeText(capture.eventTree()), core::treeText(saved.capture.eventTree()));
+    EXPECT_EQ(list.size(), saved.list.size());
+    EXPECT_EQ(state.OpenFileName, "proj");
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, ProjectReaderPreview,
+    testing::Values(PreviewCase { "Missing", [](const fs::path& bmp) { fs::remove(bmp); },
+                        "Cannot open file \"$F/proj.bmp\". No such file or directory.", false },
+        PreviewCase { "Damaged", [](const fs::path& bmp) { putFile(bmp, "BM not a bitmap"); },
+            "\"$F/proj.bmp\": Not a readable bitmap: no bitmap header.", true },
+        PreviewCase { "SixteenBits", [](const fs::path& bmp) { putFile(bmp, testing_support::sixteenBitBitmap()); },
+            "\"$F/proj.bmp\": Not a readable bitmap: only uncompressed 24- and 32-bit pictures are read.", true }),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(ProjectReaderTest, NoTaskFileLeavesTheTaskTreeEmpty)
 {
@@ -283,6 +359,28 @@ TEST_F(ProjectReaderTest, NoTaskFileLeavesTheTaskTreeEmpty)
     fs::remove(folder / "proj.tsk");
     load();
     EXPECT_EQ(capture.taskTree().childCount(), 0);
+}
+
+TEST_F(ProjectReaderTest, TheProjectsOwnReportLogIsTheOneSavedNext)
+{
+    const fs::path copy = temp.path() / "copy";
+    for (const bool hasLog : { true, false }) {
+        SCOPED_TRACE(hasLog ? "with its log" : "without a log");
+        if (!hasLog)
+            fs::remove(folder / "proj.log");
+        log.setLines({ "<SimulationReport>", "<action of=\"another capture\"/>", "</SimulationReport>" });
+
+        load();
+        EXPECT_EQ(log.lines(), hasLog ? saved.logLines : std::vector<std::string> {});
+
+        core::SaveAll(core::ProjectPaths::forChosenPath(copy.string()), capture, list, log.lines(), state,
+            temp.path() / "none", {}, core::FileSync::None);
+        if (hasLog)
+            EXPECT_EQ(fileText(copy / "copy.log"), core::joinLines(saved.logLines));
+        else
+            EXPECT_FALSE(fs::exists(copy / "copy.log"));
+        fs::remove_all(copy);
+    }
 }
 
 TEST_F(ProjectReaderTest, ReadingOnlyTheListLeavesTheCaptureAlone)

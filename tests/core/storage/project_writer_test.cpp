@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <functional>
 #include <thread>
 
 using namespace gestalo;
@@ -250,6 +251,46 @@ TEST_F(ProjectWriterTest, FolderThatCannotBeMadeFailsWithTheFileName)
     paths = core::ProjectPaths::forChosenPath((temp.path() / "afile" / "proj").string());
     EXPECT_THROW(save(), core::Error);
     EXPECT_EQ(fileText(temp.path() / "afile"), "x");
+}
+
+TEST_F(ProjectWriterTest, ReadOnlyPlaceSaysWhatTheSystemSaid)
+{
+    const fs::path shelf = temp.path() / "shelf";
+    struct Case {
+        const char* name;
+        fs::path readOnly; // made read-only after the set-up
+        std::function<void()> setUp;
+        std::string message; // the start of it; the reason follows
+    };
+    const std::vector<Case> cases {
+        { "new folder", shelf, [] {}, "Cannot create the folder \"" + (shelf / "proj").string() + "\". " },
+        { "folder without images", shelf / "proj", [&] { fs::create_directories(shelf / "proj"); },
+            "Cannot create the folder \"" + (shelf / "proj" / "images").string() + "\". " },
+        { "saved before", shelf / "proj", [&] { save(); }, "Cannot create file \"" + (shelf / "proj").string() + "/" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(shelf);
+        fs::create_directories(shelf);
+        paths = core::ProjectPaths::forChosenPath((shelf / "proj").string());
+        c.setUp();
+        const auto before = folderState(shelf);
+        std::string message;
+        std::string reason;
+        {
+            testing_support::ReadOnlyFolder readOnly(c.readOnly);
+            reason = readOnly.reason();
+            try {
+                save();
+            } catch (const core::Error& e) {
+                message = e.what();
+            }
+        }
+        EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+        EXPECT_TRUE(message.ends_with(reason + ".")) << message;
+        EXPECT_EQ(message.find("is not a folder inside the project"), std::string::npos) << message;
+        EXPECT_EQ(folderState(shelf), before);
+    }
 }
 
 TEST_F(ProjectWriterTest, WritingRunsOnAnotherThread)

@@ -10,7 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <map>
@@ -42,6 +50,77 @@ private:
     fs::path m_path;
 };
 
+// Makes a folder unwritable while it lives, for root too, which ignores
+// permission bits: as root a read-only bind mount of the folder in a mount
+// namespace private to this test process, or, where mounting is not
+// allowed (a container without CAP_SYS_ADMIN), the permission bits with the
+// capability that overrides them dropped from this thread. Throws when
+// neither can be done: a test that cannot set it up fails.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const fs::path& folder)
+        : m_folder(folder)
+        , m_mounted(::geteuid() == 0 && mountReadOnly(folder))
+    {
+        if (m_mounted)
+            return;
+        fs::permissions(m_folder, fs::perms::owner_write, fs::perm_options::remove);
+        if (::geteuid() == 0)
+            setPermissionOverride(false);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_mounted) {
+            ::umount2(m_folder.c_str(), MNT_DETACH);
+            return;
+        }
+        if (::geteuid() == 0)
+            setPermissionOverride(true);
+        fs::permissions(m_folder, fs::perms::owner_write, fs::perm_options::add);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    // What the system says when a file is created in the folder.
+    std::string reason() const { return m_mounted ? "Read-only file system" : "Permission denied"; }
+
+private:
+    static void check(long result, const char* what)
+    {
+        if (result != 0)
+            throw std::runtime_error(std::string(what) + " failed: " + std::strerror(errno));
+    }
+
+    // False when this process may not mount.
+    static bool mountReadOnly(const fs::path& folder)
+    {
+        // Once per process; mounts made afterwards stay invisible to the system.
+        static const bool privateNamespace
+            = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        if (!privateNamespace)
+            return false;
+        check(::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr), "bind mount");
+        check(
+            ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), "read-only remount");
+        return true;
+    }
+
+    // Capabilities belong to the thread: the writes under test happen on it.
+    static void setPermissionOverride(bool on)
+    {
+        __user_cap_header_struct header { _LINUX_CAPABILITY_VERSION_3, 0 };
+        __user_cap_data_struct data[2] {};
+        check(::syscall(SYS_capget, &header, data), "capget");
+        const uint32_t bit = 1u << (CAP_DAC_OVERRIDE % 32);
+        __user_cap_data_struct& word = data[CAP_DAC_OVERRIDE / 32];
+        word.effective = on ? word.effective | (word.permitted & bit) : word.effective & ~bit;
+        check(::syscall(SYS_capset, &header, data), "capset");
+    }
+
+    fs::path m_folder;
+    bool m_mounted;
+};
+
 inline std::string fileText(const fs::path& path) { return core::readTextFile(path, size_t { 1 } << 30); }
 
 inline std::vector<uint8_t> fileBytes(const fs::path& path) { return core::readFileBytes(path, size_t { 1 } << 30); }
@@ -64,6 +143,21 @@ inline std::map<std::string, std::pair<uintmax_t, fs::file_time_type>> folderSta
             = { file ? entry.file_size() : 0, file ? entry.last_write_time() : fs::file_time_type() };
     }
     return state;
+}
+
+// A 2 x 1 bitmap of 16 bits a pixel, which the project's own reader does not read.
+inline std::string sixteenBitBitmap()
+{
+    std::string bmp = "BM";
+    auto put = [&bmp](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp += static_cast<char>((value >> (8 * i)) & 0xff);
+    };
+    put(58, 4), put(0, 4), put(54, 4); // file size, reserved, pixel offset
+    put(40, 4), put(2, 4), put(1, 4), put(1, 2), put(16, 2), put(0, 4), put(4, 4); // info header
+    put(0, 4), put(0, 4), put(0, 4), put(0, 4);
+    put(0x7c00, 2), put(0x001f, 2); // red, blue (5-5-5)
+    return bmp;
 }
 
 // Two events, three snapshots, a task tree and a preview of odd width: the

@@ -114,13 +114,18 @@ TEST_F(AtomicFileTest, WriteCutShortKeepsThePreviousFile)
 
 TEST_F(AtomicFileTest, ReadOnlyFolderKeepsThePreviousFile)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     core::writeFileAtomically(file, "previous");
-    std::filesystem::permissions(
-        folder.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_THROW(core::writeFileAtomically(file, "new"), core::Error);
+    testing_support::ReadOnlyFolder readOnly(folder.path());
+    std::string message;
+    try {
+        core::writeFileAtomically(file, "new");
+    } catch (const core::Error& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message.rfind("Cannot create file \"", 0), 0u) << message;
+    EXPECT_TRUE(message.ends_with(readOnly.reason() + ".")) << message;
     EXPECT_EQ(fileText(file), "previous");
+    EXPECT_EQ(folderNames(), std::vector<std::string> { "doc.xml" });
 }
 
 TEST_F(AtomicFileTest, ReadingRefusesWhatIsNotAFileOrTooLarge)

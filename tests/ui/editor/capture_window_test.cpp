@@ -229,7 +229,10 @@ TEST_F(CaptureWindowTest, EditedNameRewritesTheHeaderLineOnly)
     core::Capture& capture = window->capture();
     capture.LabelID = "cap7";
     capture.notifyLabelsChanged();
-    capture.setSimulationLines({ "<simulation id=\"cap7\" name=\"\">", "<task id=\"task0\"/>", "</simulation>" });
+    // An opened project: its area and resolution are not the program's.
+    capture.setSimulationLines({ "<simulation id=\"cap7\" name=\"\"  x=\"5\" y=\"6\" w=\"640\" h=\"480\" "
+                                 "description=\"\" resw=\"1280\" resh=\"1024\">",
+        "<task id=\"task0\"/>", "</simulation>" });
     window->PageControl1()->setCurrentIndex(0);
     QSignalSpy status(window.data(), &CaptureWindow::statusPanelTextRequested);
 
@@ -243,8 +246,8 @@ TEST_F(CaptureWindowTest, EditedNameRewritesTheHeaderLineOnly)
     EXPECT_EQ(window->findChild<QLabel*>("LabelName")->text(), "Renamed");
     EXPECT_EQ(capture.LabelName, "Renamed");
     EXPECT_EQ(capture.Memo1()[0],
-        "<simulation id=\"cap7\" name=\"Renamed\"  x=\"0\" y=\"0\" w=\"800\" h=\"600\" description=\"\" resw=\"1920\" "
-        "resh=\"1080\">");
+        "<simulation id=\"cap7\" name=\"Renamed\"  x=\"5\" y=\"6\" w=\"640\" h=\"480\" description=\"\" resw=\"1280\" "
+        "resh=\"1024\">");
     EXPECT_EQ(capture.Memo1()[1], "<task id=\"task0\"/>");
     EXPECT_EQ(capture.Memo1().size(), 3u);
     ASSERT_EQ(status.count(), 1);

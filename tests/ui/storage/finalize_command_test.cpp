@@ -16,6 +16,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -29,33 +31,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers the warning dialog as soon as it shows, noting each question.
+// Answers the warning dialog as soon as it shows, noting each question and
+// which button Enter would press.
 class Answerer : public QObject {
 public:
-    Answerer(WarningDialog& warning, std::function<bool(const QString&)> answer)
+    enum class Answer { PressEnter, ClickOk };
+
+    Answerer(WarningDialog& warning, Answer answer)
         : m_warning(warning)
-        , m_answer(std::move(answer))
+        , m_answer(answer)
     {
         warning.installEventFilter(this);
     }
     QStringList questions;
+    QStringList defaultButtons;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
-            const QString question = m_warning.Label1()->text();
-            questions.push_back(question);
-            const bool yes = m_answer(question);
-            QTimer::singleShot(
-                0, &m_warning, [this, yes] { m_warning.done(yes ? QDialog::Accepted : QDialog::Rejected); });
+            questions.push_back(m_warning.Label1()->text());
+            for (QPushButton* button : m_warning.findChildren<QPushButton*>())
+                if (button->isDefault())
+                    defaultButtons.push_back(button->objectName());
+            QTimer::singleShot(0, &m_warning, [this] {
+                if (m_answer == Answer::PressEnter)
+                    QTest::keyClick(&m_warning, Qt::Key_Return);
+                else
+                    m_warning.findChild<QPushButton*>("ButtonOK")->click();
+            });
         }
         return false;
     }
 
 private:
     WarningDialog& m_warning;
-    std::function<bool(const QString&)> m_answer;
+    Answer m_answer;
 };
 
 class FinalizeCommandTest : public ::testing::Test, protected gestalo::test::FakeAppContext {
@@ -94,37 +105,51 @@ protected:
         window->capture().eventTree().addChild("event").addChild("before=\"0.jpg\"");
     }
 
-    QString question(int i) const
-    {
-        return QString::fromStdString((folder / "images" / (std::to_string(i) + ".jpg")).string()) + " deleted?";
-    }
-
     QApplication& app = gestalo::test::testApplication(); // before any widget
     WarningDialog warning;
     fs::path folder;
     QPointer<CaptureWindow> window;
 };
 
-TEST_F(FinalizeCommandTest, AsksThroughTheWarningDialogAndDeletesOnOk)
+TEST_F(FinalizeCommandTest, EnterCancelsTheSummaryAndNothingIsDeleted)
 {
     saveProject();
-    Answerer answerer(warning, [&](const QString& q) { return q == question(2); });
+    Answerer answerer(warning, Answerer::Answer::PressEnter);
 
     finalizeActiveProject(window, context, warning);
 
-    EXPECT_EQ(answerer.questions, (QStringList { question(1), question(2) }));
+    EXPECT_EQ(answerer.questions, QStringList { "2 of 3 screenshots are named by no event and will be deleted" });
+    EXPECT_EQ(answerer.defaultButtons, QStringList { "ButtonCancel" });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(fs::exists(folder / "images" / (std::to_string(i) + ".jpg"))) << i;
+    EXPECT_FALSE(snaps[1].SnapShoot->jpegBytes().empty());
+    EXPECT_TRUE(dialogs.messages.empty());
+    // Other questions keep OK as their default.
+    EXPECT_TRUE(warning.findChild<QPushButton*>("ButtonOK")->isDefault());
+    EXPECT_FALSE(warning.findChild<QPushButton*>("ButtonCancel")->isDefault());
+}
+
+TEST_F(FinalizeCommandTest, OkDeletesEveryUnusedImageWithoutAskingPerFile)
+{
+    saveProject();
+    Answerer answerer(warning, Answerer::Answer::ClickOk);
+
+    finalizeActiveProject(window, context, warning);
+
+    EXPECT_EQ(answerer.questions.size(), 1);
     EXPECT_TRUE(fs::exists(folder / "images" / "0.jpg"));
-    EXPECT_TRUE(fs::exists(folder / "images" / "1.jpg"));
+    EXPECT_FALSE(fs::exists(folder / "images" / "1.jpg"));
     EXPECT_FALSE(fs::exists(folder / "images" / "2.jpg"));
     EXPECT_TRUE(dialogs.messages.empty());
-    // A later save must not write the deleted image again.
-    EXPECT_FALSE(snaps[1].SnapShoot->jpegBytes().empty());
+    // A later save must not write the deleted images again.
+    EXPECT_FALSE(snaps[0].SnapShoot->jpegBytes().empty());
+    EXPECT_TRUE(snaps[1].SnapShoot->jpegBytes().empty());
     EXPECT_TRUE(snaps[2].SnapShoot->jpegBytes().empty());
 }
 
 TEST_F(FinalizeCommandTest, RefusalsAndErrorsAreMessages)
 {
-    Answerer answerer(warning, [](const QString&) { return true; });
+    Answerer answerer(warning, Answerer::Answer::ClickOk);
 
     finalizeActiveProject(nullptr, context, warning);
     finalizeActiveProject(window, context, warning); // never saved

@@ -1,0 +1,155 @@
+// Opening and saving projects through the main window, with the files on disk.
+
+#include "core/shell/program_state.h"
+#include "core/storage/project_writer.h"
+#include "core/storage/storage_test_support.h"
+#include "core/storage/tree_text.h"
+#include "platform/fake/fake_platform.h"
+#include "ui/editor/capture_window.h"
+#include "ui/fake_app_context.h"
+#include "ui/shell/main_window.h"
+#include "ui/storage/progress_dialogs.h"
+#include "ui/ui_test_app.h"
+
+#include <QApplication>
+#include <QMdiArea>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using namespace gestalo;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing_support::fileText;
+using testing_support::putFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+class MainWindowProjectTest : public testing::Test, protected gestalo::test::FakeAppContext {
+protected:
+    MainWindowProjectTest()
+        : window((gestalo::test::testApplication(), context), systemInfo)
+    {
+        testing_support::SmallCapture saved;
+        core::ProgramState saverState;
+        core::SaveAll(core::ProjectPaths::forChosenPath(folder.string()), saved.capture, saved.list, saved.logLines,
+            saverState, temp.path() / "no-profile", {}, core::FileSync::None);
+        window.show();
+    }
+
+    bool open() { return window.openProject(QString::fromStdString(xml.string())); }
+
+    // Window deletion is deferred: let it happen before counting.
+    int captureWindowCount()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return static_cast<int>(window.captureWindows().size());
+    }
+
+    testing_support::TempFolder temp;
+    fs::path folder = temp.path() / "proj";
+    fs::path xml = folder / "proj.xml";
+    platform::fake::FakeSystemInfo systemInfo;
+    ui::MainWindow window;
+};
+
+TEST_F(MainWindowProjectTest, DamagedProjectGivesItsMessageAndLeavesNoWindow)
+{
+    putFile(folder / "proj.tree", "event\r\n\t\tid\r\n");
+
+    EXPECT_FALSE(open());
+
+    EXPECT_THAT(dialogs.messages,
+        ElementsAre("\"" + (folder / "proj.tree").string()
+            + "\", line 2: the node is indented more than one level below the node before it."));
+    EXPECT_EQ(captureWindowCount(), 0);
+    EXPECT_FALSE(window.openingDialog()->isVisible());
+    EXPECT_TRUE(state.OpenFileName.empty());
+    EXPECT_TRUE(snaps.empty());
+    EXPECT_FALSE(window.action("Close1")->isEnabled());
+}
+
+TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
+{
+    ASSERT_TRUE(open());
+    ui::CaptureWindow* shown = window.activeCaptureWindow();
+    ASSERT_NE(shown, nullptr);
+    const std::vector<std::string> document = shown->capture().Memo1();
+    const std::string events = core::treeText(shown->capture().eventTree());
+    const std::vector<uint8_t> picture = snaps[1].SnapShoot->jpegBytes();
+    dialogs.messages.clear();
+
+    // A folder inside a plain file cannot be made.
+    putFile(temp.path() / "afile", "x");
+    window.SaveAll(QString::fromStdString((temp.path() / "afile" / "copy").string()));
+
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_THAT(dialogs.messages[0], HasSubstr("Cannot create the folder \"" + (temp.path() / "afile").string()));
+    EXPECT_FALSE(window.savingDialog()->isVisible());
+    EXPECT_EQ(window.activeCaptureWindow(), shown);
+    EXPECT_EQ(shown->capture().Memo1(), document);
+    EXPECT_EQ(core::treeText(shown->capture().eventTree()), events);
+    ASSERT_EQ(snaps.size(), 3u);
+    EXPECT_EQ(snaps[1].SnapShoot->jpegBytes(), picture);
+    EXPECT_EQ(state.OpenFileName, "proj");
+    EXPECT_EQ(fileText(temp.path() / "afile"), "x");
+
+    dialogs.messages.clear();
+    const fs::path copy = temp.path() / "copy";
+    window.SaveAll(QString::fromStdString(copy.string()));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_THAT(dialogs.messages[0], HasSubstr("copy.xml successfully saved"));
+    EXPECT_EQ(core::splitLines(fileText(copy / "copy.xml")), document);
+    EXPECT_EQ(testing_support::fileBytes(copy / "images" / "1.jpg"), picture);
+    EXPECT_FALSE(window.savingDialog()->isVisible());
+}
+
+struct PreviewCase {
+    const char* name;
+    std::function<void(const fs::path& bmp)> change;
+    int width; // of the preview shown, 0 for none
+    bool statusSaysSo;
+};
+
+void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.name; }
+
+class MainWindowPreviewTest : public MainWindowProjectTest, public testing::WithParamInterface<PreviewCase> { };
+
+TEST_P(MainWindowPreviewTest, ProjectOpensWithWhatPreviewThereIs)
+{
+    GetParam().change(folder / "proj.bmp");
+
+    ASSERT_TRUE(open());
+
+    const core::Capture& capture = window.activeCaptureWindow()->capture();
+    EXPECT_EQ(capture.preview().width, GetParam().width);
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+    EXPECT_EQ(capture.LabelName, "Demo");
+    EXPECT_EQ(window.statusPanelText().contains("opened without a preview"), GetParam().statusSaysSo)
+        << window.statusPanelText().toStdString();
+    EXPECT_TRUE(window.statusPanelText().startsWith("Demo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MainWindowPreviewTest,
+    testing::Values(PreviewCase { "Own", [](const fs::path&) {}, 5, false },
+        // A kind the project's own reader refuses: Qt's reader reads it.
+        PreviewCase {
+            "SixteenBits", [](const fs::path& bmp) { putFile(bmp, testing_support::sixteenBitBitmap()); }, 2, false },
+        PreviewCase { "Missing", [](const fs::path& bmp) { fs::remove(bmp); }, 0, true },
+        PreviewCase { "Damaged", [](const fs::path& bmp) { putFile(bmp, "BM not a bitmap"); }, 0, true }),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(MainWindowProjectTest, SixteenBitPreviewKeepsItsColours)
+{
+    putFile(folder / "proj.bmp", testing_support::sixteenBitBitmap());
+    ASSERT_TRUE(open());
+    const platform::Frame& preview = window.activeCaptureWindow()->capture().preview();
+    ASSERT_EQ(preview.height, 1);
+    const uint8_t* row = preview.row(0);
+    // B, G, R of a red and then a blue pixel.
+    EXPECT_THAT(std::vector<int>(row, row + 3), ElementsAre(0, 0, testing::Ge(248)));
+    EXPECT_THAT(std::vector<int>(row + 4, row + 7), ElementsAre(testing::Ge(248), 0, 0));
+}
+
+} // namespace
