@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QStatusBar>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,9 @@ int main(int argc, char** argv)
     }
     if (!displayAvailable())
         return 2;
+    // A dump request that comes before the dump is set up must not end the program.
+    if (std::getenv("GESTALO_STATE_DUMP"))
+        std::signal(SIGUSR1, SIG_IGN);
     if (!std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb"); // recording works only through X11
 
