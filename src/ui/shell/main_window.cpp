@@ -191,6 +191,8 @@ void TForm1::createMenus()
     QMenu* view = bar->addMenu("View");
     view->menuAction()->setObjectName("View1");
     addCommand(view, "Settings2", "Program settings...", "Ctrl+T", &TForm1::Settings2Click);
+    addCommand(view, "Captionsettings1", "Local settings...", "Ctrl+L", &TForm1::Captionsettings1Click)
+        ->setEnabled(false);
     QMenu* toolbars = view->addMenu("Toolbars");
     toolbars->menuAction()->setObjectName("Toolbars1");
     for (const auto& [name, caption] : { std::pair { "Basic1", "Basic" }, std::pair { "Capture2", "Capture" } }) {
@@ -470,10 +472,7 @@ void TForm1::bringMainWindowToFront()
 
 void TForm1::setStatusPanelText(const std::string& text) { setStatusPanelText(QString::fromLatin1(text.c_str())); }
 
-void TForm1::startProjectSave()
-{
-    TimerSaveTimer();
-}
+void TForm1::startProjectSave() { TimerSaveTimer(); }
 
 bool TForm1::isRecording() const { return m_context.state.FHookStarted; }
 

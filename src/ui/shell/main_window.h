@@ -35,6 +35,7 @@ class TFormSettings;
 class TFormSaving;
 class TFormOpening;
 class TrayIcon;
+class LocalSettingsWindow;
 
 // The program's frame: a multiple-document area holding the capture window
 // and the other child windows, menus, tool bars and a one-panel status bar.
@@ -105,6 +106,10 @@ public:
     void Settings2Click();
     void TimerLoadDefaultSettingsTimer();
     TFormSettings* FormSettings() const { return m_formSettings; }
+    // The local settings window is made by the owner of the desktop settings.
+    void setLocalSettingsWindow(LocalSettingsWindow* window);
+    LocalSettingsWindow* CaptionSettingsForm() const { return m_localSettings; }
+    void Captionsettings1Click();
     void Finalize1Click();
     TFormLogFile* FormLogFile() const { return m_formLogFile; }
 
@@ -149,6 +154,7 @@ private:
     TFormSaving* m_formSaving = nullptr;
     TFormLogFile* m_formLogFile = nullptr;
     TFormSettings* m_formSettings = nullptr;
+    LocalSettingsWindow* m_localSettings = nullptr;
     QTimer* m_timerParam = nullptr;
     std::vector<std::string> m_startupArguments;
     TFormOpening* m_formOpening = nullptr;

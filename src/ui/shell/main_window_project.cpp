@@ -14,6 +14,7 @@
 #include "ui/storage/background_job.h"
 #include "ui/storage/path_text.h"
 #include "ui/storage/progress_dialogs.h"
+#include "ui/system/local_settings_window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -129,8 +130,11 @@ void TForm1::Open1Click()
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilter("XML files (*.xml *.XML)");
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        openProject(dialog.selectedFiles().first());
-    // The recording resolution is compared with the screen here once that check exists.
+        if (!openProject(dialog.selectedFiles().first()))
+            return; // stopped with a message
+    // Also after a cancelled dialog: the open project's resolution is checked again.
+    if (m_localSettings)
+        m_localSettings->checkProjectResolution();
 }
 
 bool TForm1::openProject(const QString& xmlPath)

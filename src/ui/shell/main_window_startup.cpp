@@ -17,6 +17,7 @@
 #include "ui/shell/log_viewer.h"
 #include "ui/shell/settings_window.h"
 #include "ui/storage/finalize_command.h"
+#include "ui/system/local_settings_window.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -54,6 +55,21 @@ void TForm1::Settings2Click()
     m_formSettings->show();
     m_formSettings->raise();
     m_formSettings->activateWindow();
+}
+
+void TForm1::setLocalSettingsWindow(LocalSettingsWindow* window)
+{
+    m_localSettings = window;
+    action("Captionsettings1")->setEnabled(window != nullptr);
+}
+
+void TForm1::Captionsettings1Click()
+{
+    if (!m_localSettings)
+        return;
+    m_localSettings->show();
+    m_localSettings->raise();
+    m_localSettings->activateWindow();
 }
 
 void TForm1::setStartupArguments(std::vector<std::string> arguments) { m_startupArguments = std::move(arguments); }
