@@ -472,7 +472,10 @@ void TForm1::bringMainWindowToFront()
 
 void TForm1::setStatusPanelText(const std::string& text) { setStatusPanelText(QString::fromLatin1(text.c_str())); }
 
-void TForm1::startProjectSave() { TimerSaveTimer(); }
+void TForm1::startProjectSave()
+{
+    TimerSaveTimer();
+}
 
 bool TForm1::isRecording() const { return m_context.state.FHookStarted; }
 

@@ -129,9 +129,9 @@ void TForm1::Open1Click()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilter("XML files (*.xml *.XML)");
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        if (!openProject(dialog.selectedFiles().first()))
-            return; // stopped with a message
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+        && !openProject(dialog.selectedFiles().first()))
+        return; // stopped with a message
     // Also after a cancelled dialog: the open project's resolution is checked again.
     if (m_localSettings)
         m_localSettings->checkProjectResolution();
