@@ -246,16 +246,18 @@ void LocalSettingsWindow::apply()
     auto& v = m_values;
     auto& p = m_parameters;
 
+    // The profile follows a confirmed change, or the save after it would
+    // record the hand the desktop no longer uses.
     const bool swapped = p.buttonsSwapped();
     if (m_handed->checkedId() == 1 && !swapped) {
         if (confirm("Are you sure you want to change mouse settings for Left-Handed?")) {
             p.swapMouseButtons(true);
-            v.LSLeftRightHanded = "Left Handed";
+            v.XMLLeftRightHanded = v.LSLeftRightHanded = "Left Handed";
         }
     } else if (m_handed->checkedId() == 0 && swapped) {
         if (confirm("Are you sure you want to change mouse settings for Right-Handed?")) {
             p.swapMouseButtons(false);
-            v.LSLeftRightHanded = "Right Handed";
+            v.XMLLeftRightHanded = v.LSLeftRightHanded = "Right Handed";
         }
     }
     p.SetMouseAcceleration(v.XMLMouseAcceleration);
