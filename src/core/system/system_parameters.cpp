@@ -196,6 +196,9 @@ int SystemParameters::doubleClickTimeMs() { return m_toolkit.doubleClickTimeMs()
 
 void SystemParameters::setDoubleClickTimeMs(int ms)
 {
+    // No time at all would make every double-click impossible.
+    if (ms <= 0)
+        return;
     m_toolkit.setDoubleClickTimeMs(ms);
     m_store.setValue(kMouseKey, "DoubleClickSpeed", text(ms));
     saveStore();

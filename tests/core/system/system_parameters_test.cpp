@@ -157,6 +157,9 @@ TEST_F(SystemParametersTest, LiveParametersGoToTheDesktopInItsUnits)
     parameters.setDoubleClickTimeMs(370);
     EXPECT_EQ(toolkit.doubleClickMs, 370);
     EXPECT_EQ(store.value(core::kMouseKey, "DoubleClickSpeed"), "370");
+    for (const int none : { 0, -5 })
+        parameters.setDoubleClickTimeMs(none);
+    EXPECT_EQ(toolkit.doubleClickMs, 370);
     EXPECT_EQ(parameters.cursorSizeText(), "24x24");
     EXPECT_EQ(parameters.keyboardType(), 4);
 }
