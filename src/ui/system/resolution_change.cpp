@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace gestalo::ui {
 
 namespace {
@@ -30,8 +32,10 @@ KeepResolutionDialog::KeepResolutionDialog(QWidget* parent)
     setObjectName("KeepResolutionDialog");
     setWindowTitle("Screen Resolution");
     setModal(true);
+    setMinimumWidth(380);
     m_label->setObjectName("LabelCountdown");
     m_label->setWordWrap(true);
+    m_label->setMinimumWidth(340);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* keep = buttons->addButton("Keep", QDialogButtonBox::AcceptRole);
     keep->setObjectName("ButtonKeep");
@@ -77,6 +81,10 @@ int ChangeResolution(platform::DesktopSettings& desktop, uint32_t XRes, uint32_t
     if (oldWidth == static_cast<int>(XRes) && oldHeight == static_cast<int>(YRes))
         return result;
     KeepResolutionDialog keep(parent);
+    // Centred on the new screen: the parent may now lie outside it.
+    keep.adjustSize();
+    keep.move(std::max(0, (static_cast<int>(XRes) - keep.width()) / 2),
+        std::max(0, (static_cast<int>(YRes) - keep.height()) / 2));
     if (keep.exec() == QDialog::Accepted)
         return result;
     desktop.changeResolution(oldWidth, oldHeight);
