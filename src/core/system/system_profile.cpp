@@ -84,9 +84,20 @@ void writeProfileAttributes(const std::filesystem::path& file, const ProfileAttr
             attribute = root.append_attribute(name.c_str());
         attribute.set_value(value.c_str());
     }
+    // Top-level nodes one to a line; inside the root the file keeps its own layout.
     StringWriter writer;
-    document.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
-    writeFileAtomically(file, writer.text, sync);
+    for (const pugi::xml_node& node : document.children()) {
+        node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+        writer.text += '\n';
+    }
+    std::string text;
+    text.reserve(writer.text.size() + writer.text.size() / 16);
+    for (char c : writer.text) {
+        if (c == '\n')
+            text += '\r';
+        text += c;
+    }
+    writeFileAtomically(file, text, sync);
 }
 
 ProfileAttributes profileAttributesToSave(const LocalProfileValues& v, double XMLScreenDiagonal)

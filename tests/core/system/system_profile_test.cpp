@@ -45,8 +45,8 @@ TEST_F(ProfileFileTest, SaveSetsAttributesInPlaceAndKeepsTheRestOfTheFile)
     core::writeProfileAttributes(file, core::profileAttributesToSave(values, 15.6), core::FileSync::None);
 
     const std::string text = read();
-    EXPECT_THAT(text, HasSubstr("<!-- observed person -->"));
-    EXPECT_THAT(text, HasSubstr("<Note>child</Note>"));
+    EXPECT_THAT(text, testing::StartsWith("<?xml version=\"1.0\"?>\r\n<!-- observed person -->\r\n<Profile "));
+    EXPECT_THAT(text, HasSubstr(">\r\n  <Note>child</Note>\r\n</Profile>\r\n"));
     // Present attributes keep their places; missing ones follow in save order.
     EXPECT_THAT(text,
         HasSubstr("<Profile CursorSpeed=\"12\" Extra=\"keep\" PointingDevice=\"Touchscreen\" "
