@@ -290,7 +290,13 @@ void LocalSettingsWindow::applyAndSave()
         m_context.dialogs.showMessage(core::kProfileNotFoundAtSave);
         return;
     }
-    MakeSystemSettingsChanges();
+    // A value that is no number ends the command there: what was applied stays, nothing is saved.
+    try {
+        apply();
+    } catch (const core::Error& error) {
+        m_context.dialogs.showMessage(error.what());
+        return;
+    }
     saveProfile();
     UpDateLocalSettings();
 }

@@ -291,6 +291,20 @@ TEST_F(LocalSettingsWindowTest, DoubleClickTimeReachesTheToolkitAtOnce)
     EXPECT_THAT(w.Panel1()->styleSheet().toStdString(), testing::HasSubstr("#ffffff"));
 }
 
+TEST_F(LocalSettingsWindowTest, ATimeThatIsNoNumberStopsTheApplyBeforeItAndSavesNothing)
+{
+    LocalSettingsWindow& w = shown();
+    w.RadioGroupMouseAcceleration()->button(0)->click();
+    w.TrackBarKeyBoardDelay()->setValue(3);
+    w.EditDoubleClickTime()->setText("3x");
+    w.BitBtn1()->click();
+    EXPECT_THAT(dialogs.messages, ElementsAre("'3x' is not a valid integer value"));
+    EXPECT_EQ(desktop.pointer->accelNumerator, 1); // the steps before it took effect
+    EXPECT_EQ(desktop.repeat->delayMs, 500); // the ones after it did not
+    EXPECT_EQ(savedProfile().at("MouseAcceleration"), "1");
+    EXPECT_TRUE(w.isVisible());
+}
+
 TEST_F(LocalSettingsWindowTest, SquaredAreasMoveTogether)
 {
     LocalSettingsWindow& w = shown();
