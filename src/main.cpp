@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     mainWindow.setRecorder(&recorder);
 
     ui::QtToolkitHints toolkit;
-    core::RegistryStore store(core::RegistryStore::defaultPath());
+    core::UserSettingsStore store(core::UserSettingsStore::defaultPath());
     core::SystemParameters parameters(*desktop, toolkit, store);
     try {
         parameters.openStore();

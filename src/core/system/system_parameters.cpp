@@ -20,7 +20,7 @@ std::string text(int value) { return std::to_string(value); }
 } // namespace
 
 SystemParameters::SystemParameters(
-    platform::DesktopSettings& desktop, platform::ToolkitHints& toolkit, RegistryStore& store)
+    platform::DesktopSettings& desktop, platform::ToolkitHints& toolkit, UserSettingsStore& store)
     : m_desktop(desktop)
     , m_toolkit(toolkit)
     , m_store(store)

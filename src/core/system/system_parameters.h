@@ -24,7 +24,7 @@
 // Store values are seeded once, from the live desktop and toolkit where
 // they have a value, and afterwards only existing values are changed.
 
-#include "core/system/registry_store.h"
+#include "core/system/user_settings_store.h"
 #include "platform/desktop_settings.h"
 #include "platform/toolkit_hints.h"
 
@@ -48,7 +48,7 @@ struct LiveSettings {
 
 class SystemParameters {
 public:
-    SystemParameters(platform::DesktopSettings& desktop, platform::ToolkitHints& toolkit, RegistryStore& store);
+    SystemParameters(platform::DesktopSettings& desktop, platform::ToolkitHints& toolkit, UserSettingsStore& store);
 
     // Loads the store; on first use seeds it and keeps a copy of the live
     // values found then in its [Original settings] key. Save failures are
@@ -94,14 +94,14 @@ public:
     std::optional<LiveSettings> originalLive() const;
 
     platform::DesktopSettings& desktop() { return m_desktop; }
-    RegistryStore& store() { return m_store; }
+    UserSettingsStore& store() { return m_store; }
 
 private:
     void saveStore();
 
     platform::DesktopSettings& m_desktop;
     platform::ToolkitHints& m_toolkit;
-    RegistryStore& m_store;
+    UserSettingsStore& m_store;
 };
 
 } // namespace gestalo::core

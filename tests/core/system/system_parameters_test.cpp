@@ -26,7 +26,7 @@ public:
     fs::path folder;
 };
 
-TEST(RegistryStore, OnlyExistingValuesAreWritten)
+TEST(UserSettingsStore, OnlyExistingValuesAreWritten)
 {
     const std::string start = "[Control Panel\\Mouse]\r\nMouseSensitivity=10\r\n";
     struct Case {
@@ -38,7 +38,7 @@ TEST(RegistryStore, OnlyExistingValuesAreWritten)
              Case { core::kMouseKey, "DoubleClickWidth", false }, // value missing
              Case { core::kKeyboardKey, "KeyboardSpeed", false } }) { // key missing
         SCOPED_TRACE(c.name);
-        core::RegistryStore store("unused");
+        core::UserSettingsStore store("unused");
         store.parse(start);
         EXPECT_EQ(store.writeExisting(c.key, c.name, "7"), c.written);
         EXPECT_EQ(store.value(c.key, c.name).has_value(), c.written);
@@ -46,16 +46,16 @@ TEST(RegistryStore, OnlyExistingValuesAreWritten)
     }
 }
 
-TEST(RegistryStore, ReadsWhatItWritesAndSkipsDamagedLines)
+TEST(UserSettingsStore, ReadsWhatItWritesAndSkipsDamagedLines)
 {
     StoreFolder folder;
-    core::RegistryStore store(folder.file(), core::FileSync::None);
+    core::UserSettingsStore store(folder.file(), core::FileSync::None);
     EXPECT_FALSE(store.load());
     store.setValue(core::kMouseKey, "DoubleClickWidth", "4");
     store.setValue(core::kDesktopKey, "DragWidth", "8");
     store.save(); // creates the folder
 
-    core::RegistryStore again(folder.file());
+    core::UserSettingsStore again(folder.file());
     ASSERT_TRUE(again.load());
     EXPECT_EQ(again.intValue(core::kMouseKey, "DoubleClickWidth"), 4);
     EXPECT_EQ(again.intValue(core::kDesktopKey, "DragWidth"), 8);
@@ -78,7 +78,7 @@ protected:
     StoreFolder folder;
     platform::fake::FakeDesktopSettings desktop;
     platform::fake::FakeToolkitHints toolkit;
-    core::RegistryStore store;
+    core::UserSettingsStore store;
     core::SystemParameters parameters;
 };
 
@@ -102,7 +102,7 @@ TEST_F(SystemParametersTest, FirstUseSeedsTheStoreFromTheDesktopAndKeepsTheOrigi
 
     // A later start finds the store and leaves the originals alone.
     desktop.repeat = platform::KeyRepeat { 250, 100 };
-    core::RegistryStore later(folder.file(), core::FileSync::None);
+    core::UserSettingsStore later(folder.file(), core::FileSync::None);
     core::SystemParameters again(desktop, toolkit, later);
     again.openStore();
     EXPECT_EQ(again.originalLive()->keyRepeat, (platform::KeyRepeat { 500, 33 }));
@@ -112,7 +112,7 @@ TEST_F(SystemParametersTest, StoreChangesAreSavedAndSkipValuesThatAreMissing)
 {
     parameters.SetMouseSpeed(15);
     parameters.SetMouseShadow(true);
-    core::RegistryStore reread(folder.file());
+    core::UserSettingsStore reread(folder.file());
     ASSERT_TRUE(reread.load());
     EXPECT_EQ(reread.value(core::kMouseKey, "MouseSensitivity"), "15");
     EXPECT_EQ(reread.value(core::kDesktopKey, "CursorShadow"), "1");
@@ -210,7 +210,7 @@ TEST(SystemParametersStore, AnUnwritableStoreFolderFailsWithAMessage)
 {
     platform::fake::FakeDesktopSettings desktop;
     platform::fake::FakeToolkitHints toolkit;
-    core::RegistryStore store("/proc/gestalo-no-such-folder/user-settings.ini", core::FileSync::None);
+    core::UserSettingsStore store("/proc/gestalo-no-such-folder/user-settings.ini", core::FileSync::None);
     core::SystemParameters parameters(desktop, toolkit, store);
     EXPECT_THROW(parameters.openStore(), core::Error);
 }

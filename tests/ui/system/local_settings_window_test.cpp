@@ -2,9 +2,9 @@
 
 #include "core/shell/program_state.h"
 #include "core/storage/atomic_file.h"
-#include "core/system/registry_store.h"
 #include "core/system/system_parameters.h"
 #include "core/system/system_profile.h"
+#include "core/system/user_settings_store.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/fake_app_context.h"
 #include "ui/shell/warning_dialog.h"
@@ -143,7 +143,7 @@ protected:
     ui::TFormWarning warning;
     platform::fake::FakeDesktopSettings desktop;
     platform::fake::FakeToolkitHints toolkit;
-    core::RegistryStore store;
+    core::UserSettingsStore store;
     core::SystemParameters parameters;
     fs::path profile;
     Answerer answers;

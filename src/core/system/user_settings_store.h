@@ -19,10 +19,10 @@ inline constexpr const char* kMouseKey = "Control Panel\\Mouse";
 inline constexpr const char* kKeyboardKey = "Control Panel\\Keyboard";
 inline constexpr const char* kDesktopKey = "Control Panel\\Desktop";
 
-class RegistryStore {
+class UserSettingsStore {
 public:
     // An empty store that saves to path; nothing is read or written yet.
-    explicit RegistryStore(std::filesystem::path path, FileSync sync = FileSync::Flush);
+    explicit UserSettingsStore(std::filesystem::path path, FileSync sync = FileSync::Flush);
 
     // $XDG_CONFIG_HOME (or ~/.config) /gestalo-gui/user-settings.ini
     static std::filesystem::path defaultPath();

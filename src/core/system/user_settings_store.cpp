@@ -1,4 +1,4 @@
-#include "core/system/registry_store.h"
+#include "core/system/user_settings_store.h"
 
 #include "core/storage/number_text.h"
 
@@ -23,13 +23,13 @@ std::string trimmed(const std::string& text)
 
 } // namespace
 
-RegistryStore::RegistryStore(std::filesystem::path path, FileSync sync)
+UserSettingsStore::UserSettingsStore(std::filesystem::path path, FileSync sync)
     : m_path(std::move(path))
     , m_sync(sync)
 {
 }
 
-std::filesystem::path RegistryStore::defaultPath()
+std::filesystem::path UserSettingsStore::defaultPath()
 {
     std::filesystem::path base;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
@@ -41,7 +41,7 @@ std::filesystem::path RegistryStore::defaultPath()
     return base / "gestalo-gui" / "user-settings.ini";
 }
 
-bool RegistryStore::load()
+bool UserSettingsStore::load()
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(m_path, error))
@@ -50,7 +50,7 @@ bool RegistryStore::load()
     return true;
 }
 
-void RegistryStore::parse(const std::string& text)
+void UserSettingsStore::parse(const std::string& text)
 {
     m_keys.clear();
     Key* current = nullptr;
@@ -78,7 +78,7 @@ void RegistryStore::parse(const std::string& text)
     }
 }
 
-std::string RegistryStore::text() const
+std::string UserSettingsStore::text() const
 {
     std::vector<std::string> lines;
     for (const Key& key : m_keys) {
@@ -91,14 +91,14 @@ std::string RegistryStore::text() const
     return joinLines(lines);
 }
 
-void RegistryStore::save() const
+void UserSettingsStore::save() const
 {
     std::error_code error;
     std::filesystem::create_directories(m_path.parent_path(), error);
     writeFileAtomically(m_path, text(), m_sync);
 }
 
-RegistryStore::Key* RegistryStore::findKey(const std::string& key)
+UserSettingsStore::Key* UserSettingsStore::findKey(const std::string& key)
 {
     for (Key& candidate : m_keys)
         if (candidate.name == key)
@@ -106,14 +106,14 @@ RegistryStore::Key* RegistryStore::findKey(const std::string& key)
     return nullptr;
 }
 
-const RegistryStore::Key* RegistryStore::findKey(const std::string& key) const
+const UserSettingsStore::Key* UserSettingsStore::findKey(const std::string& key) const
 {
-    return const_cast<RegistryStore*>(this)->findKey(key);
+    return const_cast<UserSettingsStore*>(this)->findKey(key);
 }
 
-bool RegistryStore::keyExists(const std::string& key) const { return findKey(key) != nullptr; }
+bool UserSettingsStore::keyExists(const std::string& key) const { return findKey(key) != nullptr; }
 
-std::optional<std::string> RegistryStore::value(const std::string& key, const std::string& name) const
+std::optional<std::string> UserSettingsStore::value(const std::string& key, const std::string& name) const
 {
     if (const Key* found = findKey(key))
         for (const auto& [valueName, text] : found->values)
@@ -122,7 +122,7 @@ std::optional<std::string> RegistryStore::value(const std::string& key, const st
     return std::nullopt;
 }
 
-std::optional<int> RegistryStore::intValue(const std::string& key, const std::string& name) const
+std::optional<int> UserSettingsStore::intValue(const std::string& key, const std::string& name) const
 {
     const auto text = value(key, name);
     if (!text)
@@ -130,7 +130,7 @@ std::optional<int> RegistryStore::intValue(const std::string& key, const std::st
     return parseInt32(*text);
 }
 
-bool RegistryStore::writeExisting(const std::string& key, const std::string& name, const std::string& text)
+bool UserSettingsStore::writeExisting(const std::string& key, const std::string& name, const std::string& text)
 {
     Key* found = findKey(key);
     if (!found)
@@ -144,7 +144,7 @@ bool RegistryStore::writeExisting(const std::string& key, const std::string& nam
     return false;
 }
 
-void RegistryStore::setValue(const std::string& key, const std::string& name, const std::string& text)
+void UserSettingsStore::setValue(const std::string& key, const std::string& name, const std::string& text)
 {
     Key* found = findKey(key);
     if (!found) {
