@@ -133,6 +133,7 @@ LocalSettingsWindow::LocalSettingsWindow(AppContext& context, TFormWarning& warn
         m_testPanel->setStyleSheet("QFrame#Panel1 { background: #ffffff; }");
         m_panelTimer->stop();
     });
+    m_panelTimer->start(); // once after creation too; the panel starts white either way
 
     m_sessionStart = m_parameters.captureLive();
     DisplaySettings();
