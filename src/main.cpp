@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     core::BitmapList bitmapList;
     ui::AppContext context { state, bitmapList, reportLog, *grabber, *confiner, *sound, dialogs, clock };
 
-    ui::TForm1 mainWindow(context, *systemInfo);
+    ui::MainWindow mainWindow(context, *systemInfo);
     dialogs.setParent(&mainWindow);
     core::JournalRecorder recorder(state, reportLog, bitmapList,
         core::RecorderPlatform { *input, *keyboard, *grabber, *confiner, *sound, dialogs, clock, loop }, mainWindow,
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
         // The window still works on the live values; stand-in values are not kept.
         std::fprintf(stderr, "gestalo-gui: %s\n", error.what());
     }
-    ui::LocalSettingsWindow localSettings(context, *mainWindow.FormWarning(), parameters,
+    ui::LocalSettingsWindow localSettings(context, *mainWindow.warningDialog(), parameters,
         core::systemProfilePath(QCoreApplication::applicationDirPath().toStdString()), &mainWindow);
     mainWindow.setLocalSettingsWindow(&localSettings);
 

@@ -93,7 +93,7 @@ QAction* findAction(const QList<QAction*>& actions, const QString& name)
 
 } // namespace
 
-TForm1::TForm1(AppContext& context, platform::SystemInfo& systemInfo, QWidget* parent)
+MainWindow::MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QWidget* parent)
     : QMainWindow(parent)
     , m_context(context)
     , m_systemInfo(systemInfo)
@@ -114,7 +114,7 @@ TForm1::TForm1(AppContext& context, platform::SystemInfo& systemInfo, QWidget* p
     statusBar()->addWidget(m_statusPanel, 1);
 
     m_tray = new TrayIcon(this);
-    m_formWarning = new TFormWarning(context.sound, context.dialogs, this);
+    m_warningDialog = new WarningDialog(context.sound, context.dialogs, this);
 
     createMenus();
     createToolBars();
@@ -125,15 +125,15 @@ TForm1::TForm1(AppContext& context, platform::SystemInfo& systemInfo, QWidget* p
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { MySystemCheck(); });
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
-    delete m_formCapture; // a top-level window of its own
+    delete m_captureAreaForm; // a top-level window of its own
     qApp->removeEventFilter(this);
     // Child windows closing during destruction must not call back into a half-destroyed window.
     m_mdiArea->disconnect(this);
 }
 
-void TForm1::setRecorder(core::JournalRecorder* recorder)
+void MainWindow::setRecorder(core::JournalRecorder* recorder)
 {
     m_recorder = recorder;
     if (!recorder)
@@ -144,8 +144,8 @@ void TForm1::setRecorder(core::JournalRecorder* recorder)
     });
 }
 
-QAction* TForm1::addCommand(
-    QMenu* menu, const QString& name, const QString& caption, const QString& shortcut, void (TForm1::*handler)())
+QAction* MainWindow::addCommand(
+    QMenu* menu, const QString& name, const QString& caption, const QString& shortcut, void (MainWindow::*handler)())
 {
     // The shortcut is shown in the menu but dispatched by the program, so
     // that clashing shortcuts follow menu order instead of cancelling out.
@@ -160,38 +160,38 @@ QAction* TForm1::addCommand(
     return action;
 }
 
-void TForm1::createMenus()
+void MainWindow::createMenus()
 {
     QMenuBar* bar = menuBar();
 
     QMenu* program = bar->addMenu("Program");
     program->menuAction()->setObjectName("Program1");
-    addCommand(program, "MemoryUsage1", "Memory Usage", "Ctrl+M", &TForm1::MemoryUsage1Click);
+    addCommand(program, "MemoryUsage1", "Memory Usage", "Ctrl+M", &MainWindow::MemoryUsage1Click);
     // Holds Ctrl+C ahead of Close, as in the complete menu; shown once the
     // server connection exists.
     QAction* connect = addCommand(program, "ConnecttoServer1", "Connect to Server", "Ctrl+C", nullptr);
     connect->setVisible(false);
     connect->setEnabled(false);
     program->addSeparator();
-    addCommand(program, "Exit1", "Exit", "Ctrl+E", &TForm1::Exit1Click);
+    addCommand(program, "Exit1", "Exit", "Ctrl+E", &MainWindow::Exit1Click);
 
     QMenu* capture = bar->addMenu("Capture");
     capture->menuAction()->setObjectName("Capture1");
-    addCommand(capture, "New1", "New", "Ctrl+N", &TForm1::New1Click);
-    addCommand(capture, "Open1", "Open...", "Ctrl+O", &TForm1::Open1Click);
-    addCommand(capture, "Save1", "Save as...", "Ctrl+S", &TForm1::Save1Click);
-    addCommand(capture, "Save2", "Save", {}, &TForm1::Save2Click)->setVisible(false);
+    addCommand(capture, "New1", "New", "Ctrl+N", &MainWindow::New1Click);
+    addCommand(capture, "Open1", "Open...", "Ctrl+O", &MainWindow::Open1Click);
+    addCommand(capture, "Save1", "Save as...", "Ctrl+S", &MainWindow::Save1Click);
+    addCommand(capture, "Save2", "Save", {}, &MainWindow::Save2Click)->setVisible(false);
     capture->addSeparator()->setObjectName("CaptureSeparatorClose");
-    addCommand(capture, "Close1", "Close", "Ctrl+C", &TForm1::Close1Click);
+    addCommand(capture, "Close1", "Close", "Ctrl+C", &MainWindow::Close1Click);
     QAction* deleteItem = addCommand(capture, "Delete1", "Delete", "Ctrl+X", nullptr);
     deleteItem->setVisible(false);
-    addCommand(capture, "Logfileviewer1", "Log file viewer...", {}, &TForm1::Logfileviewer1Click);
-    addCommand(capture, "Finalize1", "Finalize", {}, &TForm1::Finalize1Click);
+    addCommand(capture, "Logfileviewer1", "Log file viewer...", {}, &MainWindow::Logfileviewer1Click);
+    addCommand(capture, "Finalize1", "Finalize", {}, &MainWindow::Finalize1Click);
 
     QMenu* view = bar->addMenu("View");
     view->menuAction()->setObjectName("View1");
-    addCommand(view, "Settings2", "Program settings...", "Ctrl+T", &TForm1::Settings2Click);
-    addCommand(view, "Captionsettings1", "Local settings...", "Ctrl+L", &TForm1::Captionsettings1Click)
+    addCommand(view, "Settings2", "Program settings...", "Ctrl+T", &MainWindow::Settings2Click);
+    addCommand(view, "Captionsettings1", "Local settings...", "Ctrl+L", &MainWindow::Captionsettings1Click)
         ->setEnabled(false);
     QMenu* toolbars = view->addMenu("Toolbars");
     toolbars->menuAction()->setObjectName("Toolbars1");
@@ -203,26 +203,26 @@ void TForm1::createMenus()
 
     m_thumbsMenu = bar->addMenu("Thumbs");
     m_thumbsMenu->menuAction()->setObjectName("Thumbs1");
-    addCommand(m_thumbsMenu, "Cascade1", "Cascade", {}, &TForm1::Cascade1Click);
+    addCommand(m_thumbsMenu, "Cascade1", "Cascade", {}, &MainWindow::Cascade1Click);
     QMenu* tile = m_thumbsMenu->addMenu("Tile");
     tile->menuAction()->setObjectName("Tile1");
-    addCommand(tile, "Horizontally1", "Horizontally", {}, &TForm1::Horizontally1Click);
-    addCommand(tile, "Vertical1", "Vertical", {}, &TForm1::Vertical1Click);
+    addCommand(tile, "Horizontally1", "Horizontally", {}, &MainWindow::Horizontally1Click);
+    addCommand(tile, "Vertical1", "Vertical", {}, &MainWindow::Vertical1Click);
     m_thumbsMenu->addSeparator();
-    addCommand(m_thumbsMenu, "Minimiseall1", "Minimize all", {}, &TForm1::Minimiseall1Click);
+    addCommand(m_thumbsMenu, "Minimiseall1", "Minimize all", {}, &MainWindow::Minimiseall1Click);
 
     QMenu* help = bar->addMenu("Help");
     help->menuAction()->setObjectName("Help1");
-    addCommand(help, "Helpfiles1", "Help files...", "Ctrl+H", &TForm1::Helpfiles1Click);
-    addCommand(help, "VideoTutorial1", "VideoTutorial", "Ctrl+V", &TForm1::VideoTutorial1Click);
-    addCommand(help, "About1", "About", "Ctrl+A", &TForm1::About1Click);
+    addCommand(help, "Helpfiles1", "Help files...", "Ctrl+H", &MainWindow::Helpfiles1Click);
+    addCommand(help, "VideoTutorial1", "VideoTutorial", "Ctrl+V", &MainWindow::VideoTutorial1Click);
+    addCommand(help, "About1", "About", "Ctrl+A", &MainWindow::About1Click);
 }
 
-void TForm1::createToolBars()
+void MainWindow::createToolBars()
 {
     QStyle* s = style();
     auto button = [this](QToolBar* bar, const QString& name, const QString& caption, const QString& hint,
-                      const QIcon& icon, void (TForm1::*handler)()) {
+                      const QIcon& icon, void (MainWindow::*handler)()) {
         auto* action = new QAction(icon, caption, bar);
         action->setObjectName(name);
         action->setToolTip(hint);
@@ -243,9 +243,9 @@ void TForm1::createToolBars()
 
     QToolBar* basic = makeBar("ToolBarBasic", "Basic");
     button(basic, "ToolButtonExit", "Exit", "Exit application", s->standardIcon(QStyle::SP_DialogCloseButton),
-        &TForm1::Exit1Click);
+        &MainWindow::Exit1Click);
     button(basic, "ToolButton15", "Settings", "Open settings form", s->standardIcon(QStyle::SP_FileDialogDetailedView),
-        &TForm1::Settings2Click);
+        &MainWindow::Settings2Click);
     auto* thumbs = new QToolButton(basic);
     thumbs->setObjectName("ToolButtonThumbs");
     thumbs->setText("Thumbs");
@@ -254,28 +254,28 @@ void TForm1::createToolBars()
     thumbs->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     thumbs->setPopupMode(QToolButton::InstantPopup);
     auto* thumbsMenu = new QMenu(thumbs);
-    thumbsMenu->addAction("Cascade", this, &TForm1::Cascade1Click);
+    thumbsMenu->addAction("Cascade", this, &MainWindow::Cascade1Click);
     QMenu* align = thumbsMenu->addMenu("Align");
-    align->addAction("Vertically", this, &TForm1::Vertical1Click);
-    align->addAction("Horizontally", this, &TForm1::Horizontally1Click);
-    thumbsMenu->addAction("Minimize all", this, &TForm1::Minimiseall1Click);
+    align->addAction("Vertically", this, &MainWindow::Vertical1Click);
+    align->addAction("Horizontally", this, &MainWindow::Horizontally1Click);
+    thumbsMenu->addAction("Minimize all", this, &MainWindow::Minimiseall1Click);
     thumbs->setMenu(thumbsMenu);
     basic->addWidget(thumbs);
     button(basic, "ToolButtonHelp", "Help", "Help files", s->standardIcon(QStyle::SP_DialogHelpButton),
-        &TForm1::Helpfiles1Click);
+        &MainWindow::Helpfiles1Click);
     button(basic, "ToolButton19", "About", "About box", s->standardIcon(QStyle::SP_MessageBoxInformation),
-        &TForm1::About1Click);
+        &MainWindow::About1Click);
 
     QToolBar* captureBar = makeBar("ToolBarCapture", "Capture");
     button(captureBar, "ToolButtonNew", "New", "Create a new capture", s->standardIcon(QStyle::SP_FileIcon),
-        &TForm1::New1Click);
+        &MainWindow::New1Click);
     button(captureBar, "ToolButtonOpen", "Open", "Open a saved capture", s->standardIcon(QStyle::SP_DialogOpenButton),
-        &TForm1::Open1Click);
+        &MainWindow::Open1Click);
     button(captureBar, "ToolButtonSave", "Save", "Save active capture", s->standardIcon(QStyle::SP_DialogSaveButton),
-        &TForm1::Save1Click)
+        &MainWindow::Save1Click)
         ->setEnabled(false);
     button(captureBar, "ToolButtonClose", "Close", "Close active capture",
-        s->standardIcon(QStyle::SP_DialogDiscardButton), &TForm1::Close1Click)
+        s->standardIcon(QStyle::SP_DialogDiscardButton), &MainWindow::Close1Click)
         ->setEnabled(false);
 
     for (const auto& [toggleName, barName] :
@@ -291,27 +291,27 @@ void TForm1::createToolBars()
     }
 }
 
-QAction* TForm1::action(const QString& name) const
+QAction* MainWindow::action(const QString& name) const
 {
     if (QAction* found = m_actions.value(name))
         return found;
     return findAction(menuBar()->actions(), name);
 }
 
-QToolBar* TForm1::toolBar(const QString& name) const { return m_toolBars.value(name); }
+QToolBar* MainWindow::toolBar(const QString& name) const { return m_toolBars.value(name); }
 
-void TForm1::showMaximizedOnScreen()
+void MainWindow::showMaximizedOnScreen()
 {
     if (QScreen* screen = this->screen())
         setGeometry(screen->availableGeometry());
     showMaximized();
 }
 
-void TForm1::setStatusPanelText(const QString& text) { m_statusPanel->setText(text); }
+void MainWindow::setStatusPanelText(const QString& text) { m_statusPanel->setText(text); }
 
-QString TForm1::statusPanelText() const { return m_statusPanel->text(); }
+QString MainWindow::statusPanelText() const { return m_statusPanel->text(); }
 
-bool TForm1::dispatchShortcut(QKeyEvent* event)
+bool MainWindow::dispatchShortcut(QKeyEvent* event)
 {
     const int key = event->key();
     if (key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta
@@ -331,7 +331,7 @@ bool TForm1::dispatchShortcut(QKeyEvent* event)
     return true;
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->window() == this) {
@@ -341,7 +341,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::changeEvent(QEvent* event)
+void MainWindow::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()
@@ -349,7 +349,7 @@ void TForm1::changeEvent(QEvent* event)
         MySystemCheck();
 }
 
-void TForm1::MySystemCheck()
+void MainWindow::MySystemCheck()
 {
     if (!m_systemInfo.mousePresent()) {
         m_context.dialogs.showMessage("No mouse found! Please check.");
@@ -366,28 +366,28 @@ void TForm1::MySystemCheck()
         m_statusPanel->clear();
 }
 
-void TForm1::removeHook()
+void MainWindow::removeHook()
 {
     if (m_context.state.FHookStarted && m_recorder)
         m_recorder->removeHook();
 }
 
-void TForm1::Exit1Click() { close(); }
+void MainWindow::Exit1Click() { close(); }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     removeHook();
     event->accept();
     QApplication::quit();
 }
 
-void TForm1::Cascade1Click()
+void MainWindow::Cascade1Click()
 {
     if (!m_mdiArea->subWindowList().isEmpty())
         m_mdiArea->cascadeSubWindows();
 }
 
-void TForm1::tile(Qt::Orientation columnsOrRows)
+void MainWindow::tile(Qt::Orientation columnsOrRows)
 {
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
@@ -410,12 +410,12 @@ void TForm1::tile(Qt::Orientation columnsOrRows)
 }
 
 // Side by side: each window a full-height column.
-void TForm1::Horizontally1Click() { tile(Qt::Horizontal); }
+void MainWindow::Horizontally1Click() { tile(Qt::Horizontal); }
 
 // One above the other: each window a full-width row.
-void TForm1::Vertical1Click() { tile(Qt::Vertical); }
+void MainWindow::Vertical1Click() { tile(Qt::Vertical); }
 
-void TForm1::Minimiseall1Click()
+void MainWindow::Minimiseall1Click()
 {
     const QList<QMdiSubWindow*> windows = m_mdiArea->subWindowList();
     if (windows.isEmpty())
@@ -426,7 +426,7 @@ void TForm1::Minimiseall1Click()
         active->showMinimized();
 }
 
-void TForm1::MemoryUsage1Click()
+void MainWindow::MemoryUsage1Click()
 {
     try {
         m_context.dialogs.showMessage(core::memoryUsedText(core::CurrentMemoryUsage()));
@@ -445,17 +445,17 @@ void openBesideExecutable(const char* fileName)
 
 } // namespace
 
-void TForm1::Helpfiles1Click() { openBesideExecutable("Gestalo-GUI.pdf"); }
+void MainWindow::Helpfiles1Click() { openBesideExecutable("Gestalo-GUI.pdf"); }
 
-void TForm1::VideoTutorial1Click() { openBesideExecutable("Gestalo-GUI.mp4"); }
+void MainWindow::VideoTutorial1Click() { openBesideExecutable("Gestalo-GUI.mp4"); }
 
-void TForm1::About1Click()
+void MainWindow::About1Click()
 {
-    TAboutBox box(this);
+    AboutBox box(this);
     box.exec();
 }
 
-void TForm1::showMainWindowMaximized()
+void MainWindow::showMainWindowMaximized()
 {
     show();
     showMaximizedOnScreen();
@@ -463,22 +463,19 @@ void TForm1::showMainWindowMaximized()
     raise();
 }
 
-void TForm1::bringMainWindowToFront()
+void MainWindow::bringMainWindowToFront()
 {
     showMaximizedOnScreen();
     raise();
     activateWindow();
 }
 
-void TForm1::setStatusPanelText(const std::string& text) { setStatusPanelText(QString::fromLatin1(text.c_str())); }
+void MainWindow::setStatusPanelText(const std::string& text) { setStatusPanelText(QString::fromLatin1(text.c_str())); }
 
-void TForm1::startProjectSave()
-{
-    TimerSaveTimer();
-}
+void MainWindow::startProjectSave() { TimerSaveTimer(); }
 
-bool TForm1::isRecording() const { return m_context.state.FHookStarted; }
+bool MainWindow::isRecording() const { return m_context.state.FHookStarted; }
 
-bool TForm1::selfCaptureRunning() const { return m_context.state.SelfCapture; }
+bool MainWindow::selfCaptureRunning() const { return m_context.state.SelfCapture; }
 
 } // namespace gestalo::ui

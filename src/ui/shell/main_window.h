@@ -26,31 +26,31 @@ class SystemInfo;
 namespace gestalo::ui {
 
 struct AppContext;
-class TAboutBox;
-class TFormCapture;
-class TFormThumb;
-class TFormWarning;
-class TFormLogFile;
-class TFormSettings;
-class TFormSaving;
-class TFormOpening;
+class AboutBox;
+class CaptureAreaForm;
+class CaptureWindow;
+class WarningDialog;
+class LogViewer;
+class SettingsWindow;
+class SavingProgressDialog;
+class OpeningProgressDialog;
 class TrayIcon;
 class LocalSettingsWindow;
 
 // The program's frame: a multiple-document area holding the capture window
 // and the other child windows, menus, tool bars and a one-panel status bar.
 // It is also what the recorder sees of the windows.
-class TForm1 : public QMainWindow, public core::RecorderHost {
+class MainWindow : public QMainWindow, public core::RecorderHost {
     Q_OBJECT
 public:
-    TForm1(AppContext& context, platform::SystemInfo& systemInfo, QWidget* parent = nullptr);
-    ~TForm1() override;
+    MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The recorder is made after the window, which it reports to.
     void setRecorder(core::JournalRecorder* recorder);
     TrayIcon& tray() { return *m_tray; }
-    TFormCapture* FormCapture() const { return m_formCapture; }
-    TFormWarning* FormWarning() const { return m_formWarning; }
+    CaptureAreaForm* captureAreaForm() const { return m_captureAreaForm; }
+    WarningDialog* warningDialog() const { return m_warningDialog; }
 
     // Maximized, also where no window manager honours the request.
     void showMaximizedOnScreen();
@@ -63,8 +63,8 @@ public:
     QToolBar* toolBar(const QString& name) const;
 
     // The capture window that is current in the document area, if any.
-    TFormThumb* activeCaptureWindow() const;
-    QList<TFormThumb*> captureWindows() const;
+    CaptureWindow* activeCaptureWindow() const;
+    QList<CaptureWindow*> captureWindows() const;
     // The global recording hook is installed.
     bool isRecording() const;
     // A capture window is open.
@@ -93,28 +93,28 @@ public:
     // Opens the project whose simulation document is xmlPath into a new
     // capture window; false (with the reason shown) when it could not.
     bool openProject(const QString& xmlPath);
-    TFormSaving* FormSaving() const { return m_formSaving; }
-    TFormOpening* FormOpening() const { return m_formOpening; }
+    SavingProgressDialog* savingDialog() const { return m_savingDialog; }
+    OpeningProgressDialog* openingDialog() const { return m_openingDialog; }
 
     // Command line, read once about a second after start-up.
     void setStartupArguments(std::vector<std::string> arguments);
     void TimerParamTimer();
-    TFormThumb* OpenParam(const QString& projectFile);
+    CaptureWindow* OpenParam(const QString& projectFile);
     void EditParam(const QString& projectFile, const std::string& taskModelFile);
     void CaptureParam(int x, int y, int width, int height);
     void Logfileviewer1Click();
     void Settings2Click();
     void TimerLoadDefaultSettingsTimer();
-    TFormSettings* FormSettings() const { return m_formSettings; }
+    SettingsWindow* settingsWindow() const { return m_settingsWindow; }
     // The local settings window is made by the owner of the desktop settings.
     void setLocalSettingsWindow(LocalSettingsWindow* window);
     LocalSettingsWindow* CaptionSettingsForm() const { return m_localSettings; }
     void Captionsettings1Click();
     void Finalize1Click();
-    TFormLogFile* FormLogFile() const { return m_formLogFile; }
+    LogViewer* logViewer() const { return m_logViewer; }
 
     // Shows a capture window in the document area.
-    QMdiSubWindow* addCaptureWindow(TFormThumb* window);
+    QMdiSubWindow* addCaptureWindow(CaptureWindow* window);
 
     // core::RecorderHost
     core::Capture* activeCapture() override;
@@ -136,8 +136,8 @@ private:
     void createCaptureAreaForm();
     void createProjectWindows();
     void armStartupTimer();
-    QAction* addCommand(
-        QMenu* menu, const QString& name, const QString& caption, const QString& shortcut, void (TForm1::*handler)());
+    QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
+        void (MainWindow::*handler)());
     // The first menu item carrying the key's shortcut, visible or not.
     bool dispatchShortcut(QKeyEvent* event);
     void tile(Qt::Orientation columnsOrRows);
@@ -149,15 +149,15 @@ private:
     QMdiArea* m_mdiArea = nullptr;
     QLabel* m_statusPanel = nullptr;
     TrayIcon* m_tray = nullptr;
-    TFormCapture* m_formCapture = nullptr;
-    TFormWarning* m_formWarning = nullptr;
-    TFormSaving* m_formSaving = nullptr;
-    TFormLogFile* m_formLogFile = nullptr;
-    TFormSettings* m_formSettings = nullptr;
+    CaptureAreaForm* m_captureAreaForm = nullptr;
+    WarningDialog* m_warningDialog = nullptr;
+    SavingProgressDialog* m_savingDialog = nullptr;
+    LogViewer* m_logViewer = nullptr;
+    SettingsWindow* m_settingsWindow = nullptr;
     LocalSettingsWindow* m_localSettings = nullptr;
     QTimer* m_timerParam = nullptr;
     std::vector<std::string> m_startupArguments;
-    TFormOpening* m_formOpening = nullptr;
+    OpeningProgressDialog* m_openingDialog = nullptr;
     QMap<QString, QAction*> m_actions;
     QMap<QString, QToolBar*> m_toolBars;
     QMenu* m_thumbsMenu = nullptr;

@@ -35,17 +35,17 @@ QString latin(const std::string& text) { return QString::fromLatin1(text.c_str()
 
 } // namespace
 
-void TForm1::createProjectWindows()
+void MainWindow::createProjectWindows()
 {
-    m_formSaving = new TFormSaving(this);
-    m_formOpening = new TFormOpening(this);
+    m_savingDialog = new SavingProgressDialog(this);
+    m_openingDialog = new OpeningProgressDialog(this);
 }
 
-void TForm1::Save1Click() { SaveClick(); }
+void MainWindow::Save1Click() { SaveClick(); }
 
-void TForm1::TimerSaveTimer() { SaveClick(); }
+void MainWindow::TimerSaveTimer() { SaveClick(); }
 
-void TForm1::SaveClick()
+void MainWindow::SaveClick()
 {
     if (!CheckOpenFile()) {
         m_context.dialogs.showMessage("No capture files open!");
@@ -65,7 +65,7 @@ void TForm1::SaveClick()
     SaveAll(dialog.selectedFiles().first());
 }
 
-void TForm1::Save2Click()
+void MainWindow::Save2Click()
 {
     if (!CheckOpenFile()) {
         m_context.dialogs.showMessage("No project to save!");
@@ -79,14 +79,14 @@ void TForm1::Save2Click()
     }
 }
 
-void TForm1::SaveAll(const QString& chosenPath)
+void MainWindow::SaveAll(const QString& chosenPath)
 {
-    TFormThumb* window = activeCaptureWindow();
+    CaptureWindow* window = activeCaptureWindow();
     if (!window)
         return;
     core::Capture& capture = window->capture();
-    m_formSaving->setPercent(0);
-    m_formSaving->show();
+    m_savingDialog->setPercent(0);
+    m_savingDialog->show();
     window->showEditPage();
 
     std::string message;
@@ -97,7 +97,7 @@ void TForm1::SaveAll(const QString& chosenPath)
         const std::filesystem::path profile = besideExecutable("SystemProfile.ini");
         core::SaveOutcome outcome = runInBackground<core::SaveOutcome>(
             [&](const JobProgress& progress) { return core::writeProject(content, paths, profile, progress); },
-            [this](int done, int total) { m_formSaving->setProgress(done, total); });
+            [this](int done, int total) { m_savingDialog->setProgress(done, total); });
         core::finishSave(outcome, capture, m_context.bitmapList, m_context.state);
         window->UpDateTreeViewIcons();
         if (!outcome.reloaded)
@@ -112,12 +112,12 @@ void TForm1::SaveAll(const QString& chosenPath)
     MySystemCheck();
     setStatusPanelText(latin(capture.LabelName));
     window->showEditPage();
-    m_formSaving->hide();
+    m_savingDialog->hide();
     QCoreApplication::processEvents();
     m_context.dialogs.showMessage(message);
 }
 
-void TForm1::Open1Click()
+void MainWindow::Open1Click()
 {
     if (CheckOpenFile()) {
         m_context.dialogs.showMessage("Please close the running capture project first.");
@@ -137,7 +137,7 @@ void TForm1::Open1Click()
         m_localSettings->checkProjectResolution();
 }
 
-bool TForm1::openProject(const QString& xmlPath)
+bool MainWindow::openProject(const QString& xmlPath)
 {
     if (CheckOpenFile()) {
         m_context.dialogs.showMessage("Please close the running capture project first.");
@@ -154,14 +154,14 @@ bool TForm1::openProject(const QString& xmlPath)
         return false;
     }
 
-    auto* window = new TFormThumb(m_context);
+    auto* window = new CaptureWindow(m_context);
     ++m_context.state.Thumbs;
     const QString name = "Caption" + QString::number(m_context.state.Thumbs);
     window->setObjectName(name);
     window->setWindowTitle("Caption: " + name);
     QMdiSubWindow* sub = addCaptureWindow(window);
-    m_formOpening->setPercent(10);
-    m_formOpening->show();
+    m_openingDialog->setPercent(10);
+    m_openingDialog->show();
 
     std::vector<std::string> messages;
     bool opened = false;
@@ -170,7 +170,7 @@ bool TForm1::openProject(const QString& xmlPath)
             [&](const JobProgress& progress) {
                 return core::readProject(xml, core::SnapshotLoad::FromFiles, progress);
             },
-            [this](int done, int total) { m_formOpening->setProgress(done, total); });
+            [this](int done, int total) { m_openingDialog->setProgress(done, total); });
         core::LoadOutcome outcome
             = core::applyProject(std::move(data), window->capture(), m_context.bitmapList, m_context.state);
         window->UpDateTreeViewIcons();
@@ -183,7 +183,7 @@ bool TForm1::openProject(const QString& xmlPath)
     } catch (const core::Error& error) {
         messages.push_back(error.what());
     }
-    m_formOpening->hide();
+    m_openingDialog->hide();
 
     if (!opened) {
         // Nothing half-loaded stays open.

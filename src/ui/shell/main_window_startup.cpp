@@ -28,42 +28,42 @@
 
 namespace gestalo::ui {
 
-void TForm1::armStartupTimer()
+void MainWindow::armStartupTimer()
 {
     m_timerParam = new QTimer(this);
     m_timerParam->setObjectName("TimerParam");
     m_timerParam->setSingleShot(true);
     m_timerParam->setInterval(1000);
-    connect(m_timerParam, &QTimer::timeout, this, &TForm1::TimerParamTimer);
+    connect(m_timerParam, &QTimer::timeout, this, &MainWindow::TimerParamTimer);
     m_timerParam->start();
-    m_formLogFile = new TFormLogFile(m_context, this);
+    m_logViewer = new LogViewer(m_context, this);
 
-    m_formSettings = new TFormSettings(
+    m_settingsWindow = new SettingsWindow(
         m_context, core::defaultSettingsPath(QCoreApplication::applicationDirPath().toStdString()), this);
     auto* loadSettings = new QTimer(this);
     loadSettings->setObjectName("TimerLoadDefaultSettings");
     loadSettings->setSingleShot(true);
     loadSettings->setInterval(2500);
-    connect(loadSettings, &QTimer::timeout, this, &TForm1::TimerLoadDefaultSettingsTimer);
+    connect(loadSettings, &QTimer::timeout, this, &MainWindow::TimerLoadDefaultSettingsTimer);
     loadSettings->start();
 }
 
-void TForm1::TimerLoadDefaultSettingsTimer() { m_formSettings->LoadDefaultSettings(); }
+void MainWindow::TimerLoadDefaultSettingsTimer() { m_settingsWindow->LoadDefaultSettings(); }
 
-void TForm1::Settings2Click()
+void MainWindow::Settings2Click()
 {
-    m_formSettings->show();
-    m_formSettings->raise();
-    m_formSettings->activateWindow();
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
 }
 
-void TForm1::setLocalSettingsWindow(LocalSettingsWindow* window)
+void MainWindow::setLocalSettingsWindow(LocalSettingsWindow* window)
 {
     m_localSettings = window;
     action("Captionsettings1")->setEnabled(window != nullptr);
 }
 
-void TForm1::Captionsettings1Click()
+void MainWindow::Captionsettings1Click()
 {
     if (!m_localSettings)
         return;
@@ -72,9 +72,9 @@ void TForm1::Captionsettings1Click()
     m_localSettings->activateWindow();
 }
 
-void TForm1::setStartupArguments(std::vector<std::string> arguments) { m_startupArguments = std::move(arguments); }
+void MainWindow::setStartupArguments(std::vector<std::string> arguments) { m_startupArguments = std::move(arguments); }
 
-void TForm1::TimerParamTimer()
+void MainWindow::TimerParamTimer()
 {
     m_timerParam->stop();
     std::vector<std::string> arguments = m_startupArguments;
@@ -103,19 +103,19 @@ void TForm1::TimerParamTimer()
     }
 }
 
-TFormThumb* TForm1::OpenParam(const QString& projectFile)
+CaptureWindow* MainWindow::OpenParam(const QString& projectFile)
 {
     if (!openProject(projectFile))
         return nullptr;
-    TFormThumb* window = activeCaptureWindow();
+    CaptureWindow* window = activeCaptureWindow();
     if (QMdiSubWindow* sub = m_mdiArea->currentSubWindow())
         sub->showMaximized();
     return window;
 }
 
-void TForm1::EditParam(const QString& projectFile, const std::string& taskModelFile)
+void MainWindow::EditParam(const QString& projectFile, const std::string& taskModelFile)
 {
-    TFormThumb* window = OpenParam(projectFile);
+    CaptureWindow* window = OpenParam(projectFile);
     if (!window)
         return;
     try {
@@ -128,21 +128,21 @@ void TForm1::EditParam(const QString& projectFile, const std::string& taskModelF
     window->TreeView1()->expandAll();
 }
 
-void TForm1::CaptureParam(int x, int y, int width, int height)
+void MainWindow::CaptureParam(int x, int y, int width, int height)
 {
     const bool wasOpen = CheckOpenFile();
     New1Click();
     if (wasOpen)
         return; // New refused: no recording over an open capture
-    m_formCapture->setAreaRect(QRect(x, y, width, height));
-    m_formCapture->BitBtn1Click();
+    m_captureAreaForm->setAreaRect(QRect(x, y, width, height));
+    m_captureAreaForm->BitBtn1Click();
     // The pointer may move over the whole screen during a recording started this way.
     const platform::Size screen = m_context.grabber.screenSize();
     core::LockMouse(m_context.confiner, 0, 0, screen.width, screen.height);
 }
 
-void TForm1::Logfileviewer1Click() { m_formLogFile->openViewer(CheckOpenFile()); }
+void MainWindow::Logfileviewer1Click() { m_logViewer->openViewer(CheckOpenFile()); }
 
-void TForm1::Finalize1Click() { finalizeActiveProject(activeCaptureWindow(), m_context, *m_formWarning); }
+void MainWindow::Finalize1Click() { finalizeActiveProject(activeCaptureWindow(), m_context, *m_warningDialog); }
 
 } // namespace gestalo::ui

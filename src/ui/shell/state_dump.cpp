@@ -33,7 +33,7 @@ void onSignal(int)
 
 } // namespace
 
-StateDump::StateDump(TForm1& mainWindow)
+StateDump::StateDump(MainWindow& mainWindow)
     : m_mainWindow(mainWindow)
     , m_path(qEnvironmentVariable("GESTALO_STATE_DUMP"))
 {
@@ -66,7 +66,7 @@ void StateDump::write()
     lines << "Recording=" + QString::number(m_mainWindow.isRecording());
     const core::Capture* capture = m_mainWindow.activeCapture();
     lines << "CaptureWindows=" + QString::number(m_mainWindow.captureWindows().size());
-    for (const TFormThumb* window : m_mainWindow.captureWindows())
+    for (const CaptureWindow* window : m_mainWindow.captureWindows())
         lines << "Caption=" + window->windowTitle();
     if (const QWidget* focus = QApplication::focusWidget())
         lines << "Focus=" + focus->objectName();
@@ -78,7 +78,7 @@ void StateDump::write()
         if (const auto* dialog = qobject_cast<const QFileDialog*>(modal))
             lines << "ModalDirectory=" + dialog->directory().absolutePath();
     }
-    if (const TFormThumb* window = m_mainWindow.activeCaptureWindow())
+    if (const CaptureWindow* window = m_mainWindow.activeCaptureWindow())
         if (const auto* label = window->findChild<const QLabel*>("LabelFilepath"))
             lines << "LabelFilepath=" + label->text();
     if (capture) {

@@ -76,8 +76,8 @@ QSpinBox* makeThresholdEdit(QWidget* parent, const QString& name, int value)
 
 } // namespace
 
-LocalSettingsWindow::LocalSettingsWindow(AppContext& context, TFormWarning& warning, core::SystemParameters& parameters,
-    std::filesystem::path profileFile, QWidget* parent)
+LocalSettingsWindow::LocalSettingsWindow(AppContext& context, WarningDialog& warning,
+    core::SystemParameters& parameters, std::filesystem::path profileFile, QWidget* parent)
     : QDialog(parent)
     , m_context(context)
     , m_warning(warning)

@@ -24,7 +24,7 @@ class QTimer;
 namespace gestalo::ui {
 
 struct AppContext;
-class TFormWarning;
+class WarningDialog;
 
 // The local settings window: the observed person's profile
 // ("SystemProfile.ini") beside the values the desktop uses now, each group
@@ -46,7 +46,7 @@ class TFormWarning;
 class LocalSettingsWindow final : public QDialog {
     Q_OBJECT
 public:
-    LocalSettingsWindow(AppContext& context, TFormWarning& warning, core::SystemParameters& parameters,
+    LocalSettingsWindow(AppContext& context, WarningDialog& warning, core::SystemParameters& parameters,
         std::filesystem::path profileFile, QWidget* parent = nullptr);
     ~LocalSettingsWindow() override;
 
@@ -169,7 +169,7 @@ private:
     static void setAreaShape(AreaControls& area, int width, int height);
 
     AppContext& m_context;
-    TFormWarning& m_warning;
+    WarningDialog& m_warning;
     core::SystemParameters& m_parameters;
     std::filesystem::path m_profileFile;
     core::LocalProfileValues m_values;

@@ -92,7 +92,7 @@ int ChangeResolution(platform::DesktopSettings& desktop, uint32_t XRes, uint32_t
 }
 
 void ResolutionCheckAndWarning(
-    const core::ProgramState& state, platform::DesktopSettings& desktop, TFormWarning& warning, QWidget* parent)
+    const core::ProgramState& state, platform::DesktopSettings& desktop, WarningDialog& warning, QWidget* parent)
 {
     const auto question
         = core::resolutionWarningText(desktop.screenWidth(), desktop.screenHeight(), state.iResW, state.iResH);

@@ -16,7 +16,7 @@ class DesktopSettings;
 
 namespace gestalo::ui {
 
-class TFormWarning;
+class WarningDialog;
 
 // Asks whether to keep a resolution just set; without an answer within
 // 15 s the previous one comes back, so a mode the monitor cannot show
@@ -44,6 +44,6 @@ int ChangeResolution(platform::DesktopSettings& desktop, uint32_t XRes, uint32_t
 // After a project is opened: offers to switch to the resolution it was
 // recorded at when the screen differs.
 void ResolutionCheckAndWarning(
-    const core::ProgramState& state, platform::DesktopSettings& desktop, TFormWarning& warning, QWidget* parent);
+    const core::ProgramState& state, platform::DesktopSettings& desktop, WarningDialog& warning, QWidget* parent);
 
 } // namespace gestalo::ui

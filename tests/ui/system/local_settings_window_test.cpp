@@ -69,7 +69,7 @@ protected:
     {
         if (event->type() != QEvent::Show)
             return false;
-        if (auto* warning = qobject_cast<ui::TFormWarning*>(watched)) {
+        if (auto* warning = qobject_cast<ui::WarningDialog*>(watched)) {
             const QString question = warning->Label1()->text();
             questions.push_back(question);
             const bool yes = confirm(question);
@@ -140,7 +140,7 @@ protected:
     static QString caption(const QWidget* group) { return static_cast<const QGroupBox*>(group)->title(); }
 
     fs::path m_folder;
-    ui::TFormWarning warning;
+    ui::WarningDialog warning;
     platform::fake::FakeDesktopSettings desktop;
     platform::fake::FakeToolkitHints toolkit;
     core::UserSettingsStore store;
