@@ -2,11 +2,15 @@
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
 #include "core/shell/command_line.h"
+#include "core/shell/error.h"
 #include "core/shell/program_state.h"
+#include "core/system/system_parameters.h"
+#include "core/system/system_profile.h"
 #include "platform/alsa/alsa_sound_player.h"
 #include "platform/clock.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/x11/x11_button_grabber.h"
+#include "platform/x11/x11_desktop_settings.h"
 #include "platform/x11/x11_input_source.h"
 #include "platform/x11/x11_keyboard_layout.h"
 #include "platform/x11/x11_pointer_confiner.h"
@@ -17,6 +21,8 @@
 #include "ui/shell/main_window.h"
 #include "ui/shell/qt_user_dialogs.h"
 #include "ui/shell/state_dump.h"
+#include "ui/system/local_settings_window.h"
+#include "ui/system/qt_toolkit_hints.h"
 
 #include <QApplication>
 #include <QStatusBar>
@@ -83,7 +89,8 @@ int main(int argc, char** argv)
     auto confiner = platform::createX11PointerConfiner();
     auto keyboard = platform::createX11KeyboardLayout();
     auto systemInfo = platform::createX11SystemInfo();
-    if (!grabber || !confiner) {
+    auto desktop = platform::createX11DesktopSettings();
+    if (!grabber || !confiner || !desktop) {
         std::fprintf(stderr, "gestalo-gui cannot open the X display %s.\n", std::getenv("DISPLAY"));
         return 2;
     }
@@ -106,6 +113,19 @@ int main(int argc, char** argv)
         mainWindow.tray());
     recorder.setBeforeShots(beforeShots.get());
     mainWindow.setRecorder(&recorder);
+
+    ui::QtToolkitHints toolkit;
+    core::UserSettingsStore store(core::UserSettingsStore::defaultPath());
+    core::SystemParameters parameters(*desktop, toolkit, store);
+    try {
+        parameters.openStore();
+    } catch (const core::Error& error) {
+        // The window still works on the live values; stand-in values are not kept.
+        std::fprintf(stderr, "gestalo-gui: %s\n", error.what());
+    }
+    ui::LocalSettingsWindow localSettings(context, *mainWindow.warningDialog(), parameters,
+        core::systemProfilePath(QCoreApplication::applicationDirPath().toStdString()), &mainWindow);
+    mainWindow.setLocalSettingsWindow(&localSettings);
 
     if (envSet("WAYLAND_DISPLAY"))
         mainWindow.statusBar()->showMessage("Wayland session: only XWayland windows can be recorded.");

@@ -4,6 +4,8 @@
 set -euo pipefail
 
 E2E_TMP=$(mktemp -d)
+# The program's per-user settings stay inside the test's folder.
+export XDG_CONFIG_HOME="$E2E_TMP/config"
 APP_PID=""
 
 e2e_cleanup() {

@@ -162,4 +162,44 @@ void FakePointerConfiner::confine(int l, int t, int r, int b)
     m_confined = true;
 }
 
+bool FakeDesktopSettings::setKeyRepeat(const KeyRepeat& value)
+{
+    repeat = value;
+    ++changeCount;
+    return true;
+}
+
+bool FakeDesktopSettings::setPointerControl(const PointerControl& value)
+{
+    pointer = value;
+    ++changeCount;
+    return true;
+}
+
+bool FakeDesktopSettings::setButtonsSwapped(bool value)
+{
+    swapped = value;
+    ++changeCount;
+    return true;
+}
+
+bool FakeDesktopSettings::setAccessTimeout(const AccessTimeout& value)
+{
+    timeout = value;
+    ++changeCount;
+    return true;
+}
+
+int FakeDesktopSettings::changeResolution(int newWidth, int newHeight)
+{
+    resolutionChanges.emplace_back(newWidth, newHeight);
+    for (const auto& [refusedWidth, refusedHeight] : refusedSizes)
+        if (refusedWidth == newWidth && refusedHeight == newHeight)
+            return kResolutionBadMode;
+    width = newWidth;
+    height = newHeight;
+    ++changeCount;
+    return kResolutionChanged;
+}
+
 } // namespace gestalo::platform::fake

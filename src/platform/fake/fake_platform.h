@@ -3,6 +3,7 @@
 // Scripted stand-ins for the platform interfaces, for fast tests of the logic.
 
 #include "platform/clock.h"
+#include "platform/desktop_settings.h"
 #include "platform/event_loop.h"
 #include "platform/global_input_source.h"
 #include "platform/keyboard_layout.h"
@@ -10,11 +11,13 @@
 #include "platform/screen_grabber.h"
 #include "platform/sound_player.h"
 #include "platform/system_info.h"
+#include "platform/toolkit_hints.h"
 #include "platform/user_dialogs.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gestalo::platform::fake {
@@ -121,6 +124,54 @@ class FakeSystemInfo final : public SystemInfo {
 public:
     bool mousePresent() override { return mouse; }
     bool mouse = true;
+};
+
+// A desktop held in fields; each change is also counted.
+class FakeDesktopSettings final : public DesktopSettings {
+public:
+    std::optional<KeyRepeat> keyRepeat() override { return repeat; }
+    bool setKeyRepeat(const KeyRepeat& value) override;
+    std::optional<PointerControl> pointerControl() override { return pointer; }
+    bool setPointerControl(const PointerControl& value) override;
+    bool buttonsSwapped() override { return swapped; }
+    bool setButtonsSwapped(bool value) override;
+    std::optional<AccessTimeout> accessTimeout() override { return timeout; }
+    bool setAccessTimeout(const AccessTimeout& value) override;
+    int screenWidth() override { return width; }
+    int screenHeight() override { return height; }
+    std::vector<DisplayMode> displayModes() override { return modes; }
+    int changeResolution(int newWidth, int newHeight) override;
+    int cursorSize() override { return cursor; }
+    std::string computerName() override { return hostName; }
+    std::string keyboardModel() override { return model; }
+    double measureCpuSpeedMHz() override { return cpuMHz; }
+    bool is64BitOS() override { return false; }
+
+    std::optional<KeyRepeat> repeat = KeyRepeat { 500, 33 };
+    std::optional<PointerControl> pointer = PointerControl { 2, 1, 4 };
+    bool swapped = false;
+    std::optional<AccessTimeout> timeout = AccessTimeout { false, false, 300 };
+    int width = 1920;
+    int height = 1080;
+    std::vector<DisplayMode> modes { { 1920, 1080, 60 }, { 1280, 1024, 60 }, { 1024, 768, 60 } };
+    int cursor = 24;
+    std::string hostName = "testhost";
+    std::string model = "pc105";
+    double cpuMHz = 2400;
+    // Sizes changeResolution refuses, as a display without that mode would.
+    std::vector<std::pair<int, int>> refusedSizes;
+    int changeCount = 0;
+    std::vector<std::pair<int, int>> resolutionChanges;
+};
+
+class FakeToolkitHints final : public ToolkitHints {
+public:
+    int doubleClickTimeMs() override { return doubleClickMs; }
+    void setDoubleClickTimeMs(int ms) override { doubleClickMs = ms; }
+    int dragDistance() override { return drag; }
+    void setDragDistance(int pixels) override { drag = pixels; }
+    int doubleClickMs = 400;
+    int drag = 10;
 };
 
 } // namespace gestalo::platform::fake

@@ -191,6 +191,8 @@ void MainWindow::createMenus()
     QMenu* view = bar->addMenu("View");
     view->menuAction()->setObjectName("View1");
     addCommand(view, "Settings2", "Program settings...", "Ctrl+T", &MainWindow::Settings2Click);
+    addCommand(view, "Captionsettings1", "Local settings...", "Ctrl+L", &MainWindow::Captionsettings1Click)
+        ->setEnabled(false);
     QMenu* toolbars = view->addMenu("Toolbars");
     toolbars->menuAction()->setObjectName("Toolbars1");
     for (const auto& [name, caption] : { std::pair { "Basic1", "Basic" }, std::pair { "Capture2", "Capture" } }) {

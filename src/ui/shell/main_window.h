@@ -35,6 +35,7 @@ class SettingsWindow;
 class SavingProgressDialog;
 class OpeningProgressDialog;
 class TrayIcon;
+class LocalSettingsWindow;
 
 // The program's frame: a multiple-document area holding the capture window
 // and the other child windows, menus, tool bars and a one-panel status bar.
@@ -114,6 +115,10 @@ public:
     void Settings2Click();
     void TimerLoadDefaultSettingsTimer();
     SettingsWindow* settingsWindow() const { return m_settingsWindow; }
+    // The local settings window is made by the owner of the desktop settings.
+    void setLocalSettingsWindow(LocalSettingsWindow* window);
+    LocalSettingsWindow* localSettingsWindow() const { return m_localSettings; }
+    void Captionsettings1Click();
     void Finalize1Click();
     LogViewer* logViewer() const { return m_logViewer; }
 
@@ -166,6 +171,7 @@ private:
     QTimer* m_timerParam = nullptr;
     std::vector<std::string> m_startupArguments;
     bool m_echoToStandardError = false;
+    LocalSettingsWindow* m_localSettings = nullptr;
     OpeningProgressDialog* m_openingDialog = nullptr;
     QMap<QString, QAction*> m_actions;
     QMap<QString, QToolBar*> m_toolBars;

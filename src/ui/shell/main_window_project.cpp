@@ -15,6 +15,7 @@
 #include "ui/storage/path_text.h"
 #include "ui/storage/preview_fallback.h"
 #include "ui/storage/progress_dialogs.h"
+#include "ui/system/local_settings_window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,9 +134,12 @@ void MainWindow::Open1Click()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilter("XML files (*.xml *.XML)");
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        openProject(dialog.selectedFiles().first());
-    // The recording resolution is compared with the screen here once that check exists.
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+        && !openProject(dialog.selectedFiles().first()))
+        return; // stopped with a message
+    // Also after a cancelled dialog: the open project's resolution is checked again.
+    if (m_localSettings)
+        m_localSettings->checkProjectResolution();
 }
 
 bool MainWindow::openProject(const QString& xmlPath, ProjectOpening opening)

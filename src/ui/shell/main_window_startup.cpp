@@ -17,6 +17,7 @@
 #include "ui/shell/log_viewer.h"
 #include "ui/shell/settings_window.h"
 #include "ui/storage/finalize_command.h"
+#include "ui/system/local_settings_window.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -56,6 +57,21 @@ void MainWindow::Settings2Click()
     m_settingsWindow->show();
     m_settingsWindow->raise();
     m_settingsWindow->activateWindow();
+}
+
+void MainWindow::setLocalSettingsWindow(LocalSettingsWindow* window)
+{
+    m_localSettings = window;
+    action("Captionsettings1")->setEnabled(window != nullptr);
+}
+
+void MainWindow::Captionsettings1Click()
+{
+    if (!m_localSettings)
+        return;
+    m_localSettings->show();
+    m_localSettings->raise();
+    m_localSettings->activateWindow();
 }
 
 void MainWindow::setStartupArguments(std::vector<std::string> arguments) { m_startupArguments = std::move(arguments); }

@@ -69,6 +69,8 @@ void StateDump::write()
     lines << "CaptureWindows=" + QString::number(m_mainWindow.captureWindows().size());
     for (const CaptureWindow* window : m_mainWindow.captureWindows())
         lines << "Caption=" + window->windowTitle();
+    if (const QWidget* focus = QApplication::focusWidget())
+        lines << "Focus=" + focus->objectName();
     // A message or dialog waiting for an answer, as the operator reads it.
     if (const QWidget* modal = QApplication::activeModalWidget()) {
         lines << "Modal=" + modal->windowTitle();
