@@ -13,6 +13,7 @@
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
 #include "ui/editor/capture_window.h"
+#include "ui/editor/task_model_pane.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/log_viewer.h"
 #include "ui/shell/settings_window.h"
@@ -123,7 +124,7 @@ void MainWindow::EditParam(const QString& projectFile, const std::string& taskMo
         report(error.what());
     }
     window->capture().notifyTaskTreeReset();
-    window->TreeView1()->expandAll();
+    window->taskModelPane().view()->expandAll();
 }
 
 void MainWindow::CaptureParam(int x, int y, int width, int height)
