@@ -136,7 +136,7 @@ void MainWindow::CaptureParam(int x, int y, int width, int height)
     }
     New1Click();
     m_captureAreaForm->setAreaRect(QRect(x, y, width, height));
-    m_captureAreaForm->BitBtn1Click();
+    m_captureAreaForm->recordClicked();
     // The pointer may move over the whole screen during a recording started this way.
     const platform::Size screen = m_context.grabber.screenSize();
     core::LockMouse(m_context.confiner, 0, 0, screen.width, screen.height);
