@@ -115,9 +115,6 @@ struct ProgramState {
     bool SelfDrag = false;
     bool SelectFromTo = false;
     TreeNode* SelectFromNode = nullptr;
-    int SX = 0;
-    int SY = 0;
-    bool MousePreviewDown = false;
     int StoryBoardIndex = 0;
     bool StepByStep = false;
 

@@ -83,39 +83,40 @@ void CaptureAreaForm::FormCreate()
     setPalette(palette);
     setAutoFillBackground(true);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setAutoFillBackground(true);
+    m_titleBar = new QWidget(this);
+    m_titleBar->setObjectName("Panel1");
+    m_titleBar->setAutoFillBackground(true);
 
-    Panel2 = new QWidget(Panel1);
-    Panel2->setObjectName("Panel2");
-    auto* buttons = new QHBoxLayout(Panel2);
+    m_buttonRow = new QWidget(m_titleBar);
+    m_buttonRow->setObjectName("Panel2");
+    auto* buttons = new QHBoxLayout(m_buttonRow);
     buttons->setContentsMargins(4, 2, 4, 2);
     buttons->setSpacing(4);
 
-    BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Abort", Panel2);
-    BitBtn3->setObjectName("BitBtn3");
-    ComboBox1 = new QComboBox(Panel2);
-    ComboBox1->setObjectName("ComboBox1");
+    m_abortButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Abort", m_buttonRow);
+    m_abortButton->setObjectName("BitBtn3");
+    m_sizeBox = new QComboBox(m_buttonRow);
+    m_sizeBox->setObjectName("ComboBox1");
     for (const std::string& item : m_sizes.items())
-        ComboBox1->addItem(QString::fromLatin1(item));
-    ComboBox1->setCurrentIndex(0);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_TitleBarMaxButton), "Full Screen (DblClick)", Panel2);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), "Record", Panel2);
-    BitBtn1->setObjectName("BitBtn1");
-    for (QWidget* w : { static_cast<QWidget*>(BitBtn3), static_cast<QWidget*>(ComboBox1),
-             static_cast<QWidget*>(BitBtn2), static_cast<QWidget*>(BitBtn1) })
+        m_sizeBox->addItem(QString::fromLatin1(item));
+    m_sizeBox->setCurrentIndex(0);
+    m_fullScreenButton
+        = new QPushButton(style()->standardIcon(QStyle::SP_TitleBarMaxButton), "Full Screen (DblClick)", m_buttonRow);
+    m_fullScreenButton->setObjectName("BitBtn2");
+    m_recordButton = new QPushButton(style()->standardIcon(QStyle::SP_MediaPlay), "Record", m_buttonRow);
+    m_recordButton->setObjectName("BitBtn1");
+    for (QWidget* w : { static_cast<QWidget*>(m_abortButton), static_cast<QWidget*>(m_sizeBox),
+             static_cast<QWidget*>(m_fullScreenButton), static_cast<QWidget*>(m_recordButton) })
         buttons->addWidget(w);
 
-    LabelResolution = new QLabel(this);
-    LabelResolution->setObjectName("LabelResolution");
-    LabelResolution->setAlignment(Qt::AlignCenter);
-    QPalette labelPalette = LabelResolution->palette();
+    m_resolutionLabel = new QLabel(this);
+    m_resolutionLabel->setObjectName("LabelResolution");
+    m_resolutionLabel->setAlignment(Qt::AlignCenter);
+    QPalette labelPalette = m_resolutionLabel->palette();
     labelPalette.setColor(QPalette::WindowText, Qt::red);
-    LabelResolution->setPalette(labelPalette);
-    LabelResolution->setCursor(Qt::SizeAllCursor);
-    LabelResolution->installEventFilter(this);
+    m_resolutionLabel->setPalette(labelPalette);
+    m_resolutionLabel->setCursor(Qt::SizeAllCursor);
+    m_resolutionLabel->installEventFilter(this);
 
     m_sizeGrip = new QSizeGrip(this);
     m_sizeGrip->setObjectName("SizeGrip");
@@ -127,16 +128,16 @@ void CaptureAreaForm::FormCreate()
     gripPalette.setColor(QPalette::Shadow, QColor(200, 200, 230));
     m_sizeGrip->setPalette(gripPalette);
 
-    TimerCountDown = new QTimer(this);
-    TimerCountDown->setObjectName("TimerCountDown");
-    TimerCountDown->setInterval(core::CaptureCountdown::kTickMs);
-    connect(TimerCountDown, &QTimer::timeout, this, &CaptureAreaForm::TimerCountDownTimer);
+    m_countdownTimer = new QTimer(this);
+    m_countdownTimer->setObjectName("TimerCountDown");
+    m_countdownTimer->setInterval(core::CaptureCountdown::kTickMs);
+    connect(m_countdownTimer, &QTimer::timeout, this, &CaptureAreaForm::countdownTick);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &CaptureAreaForm::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &CaptureAreaForm::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &CaptureAreaForm::BitBtn3Click);
+    connect(m_recordButton, &QPushButton::clicked, this, &CaptureAreaForm::recordClicked);
+    connect(m_fullScreenButton, &QPushButton::clicked, this, &CaptureAreaForm::fullScreenClicked);
+    connect(m_abortButton, &QPushButton::clicked, this, &CaptureAreaForm::abortClicked);
     // activated, not currentIndexChanged: choosing the shown size again applies it again.
-    connect(ComboBox1, &QComboBox::activated, this, &CaptureAreaForm::ComboBox1Change);
+    connect(m_sizeBox, &QComboBox::activated, this, &CaptureAreaForm::sizeChosen);
 
     const platform::Size screen = m_context.grabber.screenSize();
     setGeometry((screen.width - kNormalWidth) / 2, (screen.height - kNormalHeight) / 2, kNormalWidth, kNormalHeight);
@@ -180,7 +181,7 @@ void CaptureAreaForm::ChangeFormState(bool S)
     }
 }
 
-void CaptureAreaForm::BitBtn1Click()
+void CaptureAreaForm::recordClicked()
 {
     // Only the part of the screen the form covers can be recorded.
     setAreaRect(areaRect());
@@ -188,26 +189,26 @@ void CaptureAreaForm::BitBtn1Click()
     const core::Rect bounds { outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height() };
     core::prepareRecording(m_context.state, m_activeCapture ? m_activeCapture() : nullptr, bounds,
         m_context.grabber.screenSize(), m_context.confiner, m_sizes);
-    for (int i = ComboBox1->count(); i < static_cast<int>(m_sizes.items().size()); ++i)
-        ComboBox1->addItem(QString::fromLatin1(m_sizes.items()[i]));
+    for (int i = m_sizeBox->count(); i < static_cast<int>(m_sizes.items().size()); ++i)
+        m_sizeBox->addItem(QString::fromLatin1(m_sizes.items()[i]));
 
-    Panel1->hide();
+    m_titleBar->hide();
     m_sizeGrip->hide();
     placeChildren();
 
     applyCountdownStep(m_countdown.begin());
-    TimerCountDown->start();
+    m_countdownTimer->start();
 }
 
-void CaptureAreaForm::BitBtn2Click()
+void CaptureAreaForm::fullScreenClicked()
 {
     m_context.state.FullScreen = !m_context.state.FullScreen;
     ChangeFormState(m_context.state.FullScreen);
 }
 
-void CaptureAreaForm::LabelResolutionDblClick() { BitBtn2Click(); }
+void CaptureAreaForm::resolutionLabelDoubleClicked() { fullScreenClicked(); }
 
-void CaptureAreaForm::BitBtn3Click()
+void CaptureAreaForm::abortClicked()
 {
     abandon();
     close();
@@ -218,7 +219,7 @@ void CaptureAreaForm::abandon()
     m_choosing = false;
     // An abort mid-countdown must not leave a recording to start or a pointer confined.
     if (m_countdown.isRunning()) {
-        TimerCountDown->stop();
+        m_countdownTimer->stop();
         m_countdown = {};
         m_context.confiner.release();
     }
@@ -237,7 +238,7 @@ void CaptureAreaForm::closeEvent(QCloseEvent* event)
         abandon();
 }
 
-void CaptureAreaForm::ComboBox1Change(int index)
+void CaptureAreaForm::sizeChosen(int index)
 {
     const core::SizeChoice choice = m_sizes.choice(index);
     switch (choice.kind) {
@@ -253,7 +254,7 @@ void CaptureAreaForm::ComboBox1Change(int index)
     }
 }
 
-void CaptureAreaForm::TimerCountDownTimer() { applyCountdownStep(m_countdown.tick()); }
+void CaptureAreaForm::countdownTick() { applyCountdownStep(m_countdown.tick()); }
 
 void CaptureAreaForm::applyCountdownStep(const core::CountdownStep& step)
 {
@@ -262,8 +263,8 @@ void CaptureAreaForm::applyCountdownStep(const core::CountdownStep& step)
         setResolutionCaption(QString::fromLatin1(step.caption), step.fontPointSize);
         break;
     case core::CountdownStep::Kind::Start:
-        LabelResolution->hide();
-        TimerCountDown->stop();
+        m_resolutionLabel->hide();
+        m_countdownTimer->stop();
         m_choosing = false;
         showMinimized();
         core::startRecording(m_context.sound, m_context.dialogs, m_startTimer);
@@ -271,7 +272,7 @@ void CaptureAreaForm::applyCountdownStep(const core::CountdownStep& step)
         emit recordingStarted();
         break;
     case core::CountdownStep::Kind::Idle:
-        TimerCountDown->stop();
+        m_countdownTimer->stop();
         break;
     }
 }
@@ -280,8 +281,8 @@ void CaptureAreaForm::FormShow()
 {
     setResolutionCaption("Resolution: " + sizeCaption(areaRect().size()), kCaptionPointSize);
     setWindowOpacity(kAlpha / 255.0);
-    Panel1->show();
-    LabelResolution->show();
+    m_titleBar->show();
+    m_resolutionLabel->show();
     m_sizeGrip->show();
     placeChildren();
     ShowTitlebar(this, false);
@@ -311,13 +312,14 @@ void CaptureAreaForm::placeChildren()
 {
     const int w = width();
     const int h = height();
-    const bool panelShown = !Panel1->isHidden();
-    Panel1->setGeometry(0, 0, w, kPanelHeight);
+    const bool panelShown = !m_titleBar->isHidden();
+    m_titleBar->setGeometry(0, 0, w, kPanelHeight);
     // Right-aligned: on a narrow form the left end is cut off and Record stays reachable.
-    const QSize buttons = Panel2->sizeHint().boundedTo(QSize(QWIDGETSIZE_MAX, kPanelHeight));
-    Panel2->setGeometry(w - buttons.width(), (kPanelHeight - buttons.height()) / 2, buttons.width(), buttons.height());
+    const QSize buttons = m_buttonRow->sizeHint().boundedTo(QSize(QWIDGETSIZE_MAX, kPanelHeight));
+    m_buttonRow->setGeometry(
+        w - buttons.width(), (kPanelHeight - buttons.height()) / 2, buttons.width(), buttons.height());
     const int top = panelShown ? kPanelHeight : 0;
-    LabelResolution->setGeometry(0, top, w, std::max(0, h - top));
+    m_resolutionLabel->setGeometry(0, top, w, std::max(0, h - top));
     const QSize grip = m_sizeGrip->size();
     m_sizeGrip->setGeometry(w - grip.width(), h - grip.height(), grip.width(), grip.height());
     m_sizeGrip->raise();
@@ -325,16 +327,16 @@ void CaptureAreaForm::placeChildren()
 
 void CaptureAreaForm::setResolutionCaption(const QString& caption, int pointSize)
 {
-    QFont font = LabelResolution->font();
+    QFont font = m_resolutionLabel->font();
     font.setPointSize(pointSize);
     font.setBold(true);
-    LabelResolution->setFont(font);
-    LabelResolution->setText(caption);
+    m_resolutionLabel->setFont(font);
+    m_resolutionLabel->setText(caption);
 }
 
 bool CaptureAreaForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == LabelResolution && labelMouseEvent(event))
+    if (watched == m_resolutionLabel && labelMouseEvent(event))
         return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -378,7 +380,7 @@ bool CaptureAreaForm::labelMouseEvent(QEvent* event)
     case QEvent::MouseButtonDblClick:
         m_labelPressed = false;
         m_manualDrag = false;
-        LabelResolutionDblClick();
+        resolutionLabelDoubleClicked();
         return true;
     default:
         return false;

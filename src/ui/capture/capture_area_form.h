@@ -55,12 +55,12 @@ public:
     void ChangeFormState(bool S);
 
     // The form's handlers, public for the main window's command line and for tests.
-    void BitBtn1Click(); // "Record"
-    void BitBtn2Click(); // "Full Screen (DblClick)"
-    void BitBtn3Click(); // "Abort"
-    void ComboBox1Change(int index);
-    void LabelResolutionDblClick();
-    void TimerCountDownTimer();
+    void recordClicked(); // "Record"
+    void fullScreenClicked(); // "Full Screen (DblClick)"
+    void abortClicked(); // "Abort"
+    void sizeChosen(int index);
+    void resolutionLabelDoubleClicked();
+    void countdownTick();
 
 signals:
     // The countdown ended: the recorder has been started and the form closed.
@@ -93,14 +93,14 @@ private:
     // Shown for a new capture and not yet handed to the recorder.
     bool m_choosing = false;
 
-    QWidget* Panel1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    QPushButton* BitBtn3 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QLabel* LabelResolution = nullptr;
-    QTimer* TimerCountDown = nullptr;
+    QWidget* m_titleBar = nullptr;
+    QWidget* m_buttonRow = nullptr;
+    QPushButton* m_recordButton = nullptr;
+    QPushButton* m_fullScreenButton = nullptr;
+    QPushButton* m_abortButton = nullptr;
+    QComboBox* m_sizeBox = nullptr;
+    QLabel* m_resolutionLabel = nullptr;
+    QTimer* m_countdownTimer = nullptr;
     QSizeGrip* m_sizeGrip = nullptr;
 
     // Moving by the label: where the press was, and the manual drag used

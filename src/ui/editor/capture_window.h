@@ -1,81 +1,92 @@
 #pragma once
 
-// The capture window: one capture shown on two pages, "Capture info" (the
-// metadata, preview, activity lines and chart) and "Edit" (task model, event
-// tree with its navigation, the fields of the shown event, before and after
-// images). It owns the capture and lives in a sub-window of the main
-// window's document area. Decisions about the tree are core functions; this
-// class shows their results and forwards the operator's actions.
+// The capture window: one capture shown on two pages, "Capture info" and
+// "Edit", in a sub-window of the main window's document area. It only
+// assembles the panes; what is current (capture, selection, shown event)
+// lives in the EditorContext they share, and decisions are core functions.
+//
+// Page "Capture info":
+//   +-----------+-------------------------------------------------+
+//   | Preview   | MetadataPanel                                   |
+//   | thumbnail |  ID / Name / Path / Date    Events / Area / ...  |
+//   +-----------+---------------------------+---------------------+
+//   | PreviewPane (drag to move)            | ActivityPane        |
+//   |                                       |  activity lines     |
+//   +---------------------------------------+---------------------+
+//   | activity chart area                                         |
+//   +-------------------------------------------------------------+
+//
+// Page "Edit":
+//   +---------------+--------------------------------+-------------------+
+//   | TaskModelPane | "User Activity"                | BeforeImagePane   |
+//   |  task tree    | +--------------+-------------+ |                   |
+//   |               | | EventTreePane| EventFields | |                   |
+//   |               | |  tree, popup |  Panel      | |                   |
+//   |               | |  < n / m >   |  (bands)    | |                   |
+//   |               | +--------------+-------------+ |                   |
+//   +---------------+--------------------------------+-------------------+
+//   | ImageStrip: [ ] Show all ...  [sensitivity, smart search]          |
+//   |   after images ...                                                 |
+//   +--------------------------------------------------------------------+
+// Every boundary is a splitter; no pane shrinks below kMinimumPaneSize.
 
 #include "core/capture/capture.h"
 #include "core/editor/event_selection.h"
-#include "core/editor/event_tree_rules.h"
 
 #include <QWidget>
 
 #include <functional>
-#include <map>
 #include <memory>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QScrollArea;
-class QSlider;
 class QTabWidget;
-class QToolButton;
-class QTreeView;
 
 namespace gestalo::ui {
 
 struct AppContext;
-class CollapsibleBand;
+class ActivityPane;
+class BeforeImagePane;
+class EditorContext;
+class EventFieldsPanel;
 class EventTreeModel;
-class EventTreeView;
+class EventTreePane;
+class FlagCommandActions;
+class ImageStrip;
+class MetadataPanel;
+class PreviewPane;
+class TaskModelPane;
 
-class CaptureWindow final : public QWidget, private core::CaptureListener {
+class CaptureWindow final : public QWidget {
     Q_OBJECT
 public:
     // Deletes itself when closed.
     explicit CaptureWindow(AppContext& context, QWidget* parent = nullptr);
     ~CaptureWindow() override;
 
-    core::Capture& capture() { return *m_capture; }
-    const core::EventSelection& selection() const { return m_selection; }
-    EventTreeModel& eventTreeModel() { return *m_eventTreeModel; }
+    EditorContext& editorContext() { return *m_editor; }
+    core::Capture& capture();
+    const core::EventSelection& selection() const;
+    EventTreeModel& eventTreeModel();
 
-    // Controls the other editor commands work with.
-    QTabWidget* PageControl1() const { return m_pages; }
-    QWidget* TabSheetEdit() const { return m_editPage; }
-    EventTreeView* TreeViewEvents() const { return m_treeViewEvents; }
-    QTreeView* TreeView1() const { return m_treeView1; }
-    QLabel* LabelNumbering() const { return m_labelNumbering; }
-    // The read-only text field of an event field; nullptr for a flag.
-    QLineEdit* field(core::EventField field) const;
-    // The flag box of a flag field; nullptr for a text field.
-    QComboBox* flagBox(core::EventField field) const;
-    QLabel* BeforeImage() const { return m_beforeImage; }
-    QScrollArea* ScrollBox2() const { return m_scrollBox2; }
-    QCheckBox* CheckBox1() const { return m_checkBox1; }
-    QCheckBox* CheckBox2() const { return m_checkBox2; }
-    QWidget* PanelSensitivity() const { return m_panelSensitivity; }
-    QMenu* PopupMenuTreeView() const { return m_popupMenuTreeView; }
-    // An item of the tree's popup menu by object name ("Delete1", "SelectSiblings", ...).
-    QAction* popupAction(const QString& objectName) const;
+    QTabWidget* pages() const { return m_pages; }
+    QWidget* editPage() const { return m_editPage; }
     bool isEditPageShown() const;
+
+    EventTreePane& eventTreePane() const { return *m_eventTreePane; }
+    EventFieldsPanel& fieldsPanel() const { return *m_fieldsPanel; }
+    FlagCommandActions& flagActions() const { return *m_flagActions; }
+    TaskModelPane& taskModelPane() const { return *m_taskModelPane; }
+    BeforeImagePane& beforeImagePane() const { return *m_beforeImagePane; }
+    ImageStrip& afterImageStrip() const { return *m_afterImageStrip; }
+    MetadataPanel& metadataPanel() const { return *m_metadataPanel; }
+    PreviewPane& previewPane() const { return *m_previewPane; }
+    ActivityPane& activityPane() const { return *m_activityPane; }
 
     // A capture recorded here and not yet saved is lost when the window
     // closes; opened and saved ones are on disk.
     bool isSaved() const { return m_saved; }
     void setSaved(bool saved) { m_saved = saved; }
-    bool hasUnsavedRecording() const { return !m_saved && m_capture->eventTree().hasChildren(); }
+    bool hasUnsavedRecording() const;
     // Asked before the window closes; false keeps it open.
     void setCloseGuard(std::function<bool(CaptureWindow&)> guard) { m_closeGuard = std::move(guard); }
 
@@ -89,16 +100,6 @@ public:
     void UpDateXMLHeader();
     // Brings the "Edit" page to the front.
     void showEditPage();
-
-    // Operator actions, public so that the main window and tests can drive them.
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void SelectSiblingsClick();
-    void TreeViewEventsMouseDown(const QModelIndex& index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers);
-    void TreeViewEventsMouseUp(const QModelIndex& index, Qt::MouseButton button);
-    void LabelIDClick();
-    void LabelNameClick();
-    void LabelDescriptionClick();
 
 signals:
     // The Edit page came to the front; the main window shows its Editor tool
@@ -119,101 +120,40 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Meta { Id, Name, Description };
-
     QWidget* createInfoPage();
     QWidget* createEditPage();
-    QWidget* createFieldBands();
-    QWidget* createAfterImages();
-    void createPopupMenu();
 
     void FormShow();
     void FormClose();
-    void CheckBox1Click(bool checked);
     void TabSheetEditShow();
     void TabSheetEditHide();
     void onFocusChanged(QWidget* old, QWidget* now);
 
-    void openMetaEdit(Meta which);
-    void commitMetaEdit(Meta which);
-    QLabel* metaLabel(Meta which) const;
-    QLineEdit* metaEdit(Meta which) const;
-
-    void showLabels();
-    void showActivity();
-    void showPreview();
-    void syncSelectionToView();
-    void switchDragOff();
-    // Drops a pending from-to start that points into this window's tree.
-    void forgetFromToNode();
-    // Previous or next among the selected event's siblings.
-    void step(core::Direction direction);
-
-    // core::CaptureListener
-    void eventTreeReset() override;
-    void activityLineAdded(const std::string& line) override;
-    void activityReset() override;
-    void labelsChanged() override;
-    void previewChanged() override;
-
     AppContext& m_context;
-    std::unique_ptr<core::Capture> m_capture;
-    core::EventSelection m_selection;
-    bool m_fromToStartedHere = false;
+    // Outlives the pages, which the destructor deletes first.
+    std::unique_ptr<EditorContext> m_editor;
     bool m_saved = false;
     std::function<bool(CaptureWindow&)> m_closeGuard;
-    QLineEdit* m_openMetaEdit = nullptr;
 
     QTabWidget* m_pages = nullptr;
     QWidget* m_infoPage = nullptr;
     QWidget* m_editPage = nullptr;
     bool m_editPageShown = false;
 
-    // "Capture info"
-    QFrame* m_scrollBoxImagePreview = nullptr;
-    QLabel* m_image1 = nullptr;
-    QFrame* m_panelThumbnail = nullptr;
-    QLabel* m_imageThumbnail = nullptr;
-    QGroupBox* m_metadataGroup = nullptr;
-    QLabel* m_labelID = nullptr;
-    QLabel* m_labelName = nullptr;
-    QLabel* m_labelFilepath = nullptr;
-    QLabel* m_labelDateTime = nullptr;
-    QLabel* m_labelLength = nullptr;
-    QLabel* m_labelCaptureArea = nullptr;
-    QLabel* m_labelResolution = nullptr;
-    QLabel* m_labelDescription = nullptr;
-    QLineEdit* m_editID = nullptr;
-    QLineEdit* m_editName = nullptr;
-    QLineEdit* m_editDescription = nullptr;
-    QPlainTextEdit* m_memoActivity = nullptr;
-    QFrame* m_chart1 = nullptr;
-    QLabel* m_chartTitle = nullptr;
+    MetadataPanel* m_metadataPanel = nullptr;
+    PreviewPane* m_previewPane = nullptr;
+    ActivityPane* m_activityPane = nullptr;
 
-    // "Edit"
-    QTreeView* m_treeView1 = nullptr;
-    EventTreeView* m_treeViewEvents = nullptr;
-    EventTreeModel* m_eventTreeModel = nullptr;
-    QToolButton* m_bitBtn1 = nullptr;
-    QToolButton* m_bitBtn2 = nullptr;
-    QLabel* m_labelNumbering = nullptr;
-    std::map<core::EventField, QLineEdit*> m_fields;
-    std::map<core::EventField, QComboBox*> m_flagBoxes;
-    CollapsibleBand* m_bandEventInfo = nullptr;
-    QScrollArea* m_scrollBox1 = nullptr;
-    QLabel* m_beforeImage = nullptr;
-    QCheckBox* m_checkBox1 = nullptr;
-    QWidget* m_panelSensitivity = nullptr;
-    QSlider* m_trackBarSmartSearchSensitivity = nullptr;
-    QCheckBox* m_checkBox2 = nullptr;
-    QScrollArea* m_scrollBox2 = nullptr;
-    QLabel* m_image2 = nullptr;
-    QPushButton* m_bitBtnLoadTaskModel = nullptr;
-    QPushButton* m_buttonSaveTree = nullptr;
-    QMenu* m_popupMenuTreeView = nullptr;
+    FlagCommandActions* m_flagActions = nullptr;
+    TaskModelPane* m_taskModelPane = nullptr;
+    EventTreePane* m_eventTreePane = nullptr;
+    EventFieldsPanel* m_fieldsPanel = nullptr;
+    BeforeImagePane* m_beforeImagePane = nullptr;
+    ImageStrip* m_afterImageStrip = nullptr;
+    // The template whose drag start every draggable picture shares.
+    QLabel* m_dragTemplate = nullptr;
 };
 
 } // namespace gestalo::ui

@@ -36,7 +36,7 @@ LogViewer::LogViewer(AppContext& context, QWidget* parent)
     m_memo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     m_close->setObjectName("BitBtn1");
-    connect(m_close, &QPushButton::clicked, this, &LogViewer::BitBtn1Click);
+    connect(m_close, &QPushButton::clicked, this, &LogViewer::closeClicked);
 
     auto* panel = new QHBoxLayout;
     panel->addStretch(1);
@@ -73,7 +73,7 @@ void LogViewer::FormShow()
     showLog();
 }
 
-void LogViewer::BitBtn1Click() { hide(); }
+void LogViewer::closeClicked() { hide(); }
 
 void LogViewer::showEvent(QShowEvent* event)
 {

@@ -23,8 +23,8 @@ public:
     explicit LogViewer(AppContext& context, QWidget* parent = nullptr);
     ~LogViewer() override;
 
-    QPlainTextEdit* Memo1() const { return m_memo; }
-    QPushButton* BitBtn1() const { return m_close; }
+    QPlainTextEdit* logText() const { return m_memo; }
+    QPushButton* closeButton() const { return m_close; }
 
     // Capture > Log file viewer...: without an open capture only a message;
     // otherwise reloads the log from the project's file (saying so when
@@ -32,7 +32,7 @@ public:
     void openViewer(bool captureOpen);
     void FormShow();
     // "Close": hides the window; the log stays.
-    void BitBtn1Click();
+    void closeClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;

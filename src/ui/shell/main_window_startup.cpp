@@ -13,6 +13,7 @@
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
 #include "ui/editor/capture_window.h"
+#include "ui/editor/task_model_pane.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/log_viewer.h"
 #include "ui/shell/settings_window.h"
@@ -139,7 +140,7 @@ void MainWindow::EditParam(const QString& projectFile, const std::string& taskMo
         report(error.what());
     }
     window->capture().notifyTaskTreeReset();
-    window->TreeView1()->expandAll();
+    window->taskModelPane().view()->expandAll();
 }
 
 void MainWindow::CaptureParam(int x, int y, int width, int height)
@@ -151,7 +152,7 @@ void MainWindow::CaptureParam(int x, int y, int width, int height)
     }
     New1Click();
     m_captureAreaForm->setAreaRect(QRect(x, y, width, height));
-    m_captureAreaForm->BitBtn1Click();
+    m_captureAreaForm->recordClicked();
     // The pointer may move over the whole screen during a recording started this way.
     const platform::Size screen = m_context.grabber.screenSize();
     core::LockMouse(m_context.confiner, 0, 0, screen.width, screen.height);

@@ -19,7 +19,7 @@ class WarningDialog final : public QDialog {
 public:
     WarningDialog(platform::SoundPlayer& sound, platform::UserDialogs& dialogs, QWidget* parent = nullptr);
 
-    QLabel* Label1() const { return m_label; }
+    QLabel* messageLabel() const { return m_label; }
     void setText(const QString& text);
 
     enum class DefaultAnswer { Ok, Cancel };

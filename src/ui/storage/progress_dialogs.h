@@ -15,8 +15,8 @@ public:
     ProgressWindow(const QString& objectName, const QString& caption, const QString& text,
         const QString& memoryLabelName, QWidget* parent = nullptr);
 
-    QLabel* Label1() const { return m_label; }
-    QProgressBar* ProgressBar1() const { return m_progress; }
+    QLabel* textLabel() const { return m_label; }
+    QProgressBar* progressBar() const { return m_progress; }
     QLabel* memoryLabel() const { return m_memory; }
 
     // Position done of total: bar at the truncation of done * 100 / total,

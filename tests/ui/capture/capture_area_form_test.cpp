@@ -132,18 +132,18 @@ TEST_F(CaptureAreaFormTest, CountdownShowsThreeTwoOneAndStartsOnTheFourthTick)
 {
     QSignalSpy started(form.get(), &CaptureAreaForm::recordingStarted);
     form->showForNewCapture();
-    form->BitBtn1Click();
+    form->recordClicked();
 
     std::vector<std::string> shown;
     for (int tick = 0; tick < 3; ++tick) {
-        form->TimerCountDownTimer();
+        form->countdownTick();
         shown.push_back(caption() + "@" + std::to_string(label()->font().pointSize()));
     }
     EXPECT_THAT(shown, ElementsAre("3@100", "2@100", "1@100"));
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(started.count(), 0);
 
-    form->TimerCountDownTimer();
+    form->countdownTick();
 
     // The label is gone and the tone has played when the recorder starts.
     EXPECT_THAT(starts, ElementsAre("label hidden, tones 1"));
@@ -152,7 +152,7 @@ TEST_F(CaptureAreaFormTest, CountdownShowsThreeTwoOneAndStartsOnTheFourthTick)
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(timer()->isActive());
 
-    form->TimerCountDownTimer();
+    form->countdownTick();
     EXPECT_EQ(starts.size(), 1u);
 }
 
@@ -162,9 +162,9 @@ TEST_F(CaptureAreaFormTest, NextShowingBringsThePanelBackAndKeepsTheAppendedSize
     form->setAreaRect(QRect(100, 100, 700, 500));
     const int items = comboBox()->count();
     for (int recording = 0; recording < 2; ++recording) {
-        form->BitBtn1Click();
+        form->recordClicked();
         for (int tick = 0; tick < 4; ++tick)
-            form->TimerCountDownTimer();
+            form->countdownTick();
         form->showForNewCapture();
     }
 
@@ -212,23 +212,23 @@ TEST_F(CaptureAreaFormTest, AbortBeforeOrDuringTheCountdownLeavesNothingRunning)
         aborted.clear();
         form->showForNewCapture();
         if (c.ticksBeforeAbort >= 0) {
-            form->BitBtn1Click();
+            form->recordClicked();
             ASSERT_TRUE(confiner.isConfined());
             for (int tick = 0; tick < c.ticksBeforeAbort; ++tick)
-                form->TimerCountDownTimer();
+                form->countdownTick();
         }
 
         if (c.fromOutside)
             form->close();
         else
-            form->BitBtn3Click();
+            form->abortClicked();
 
         EXPECT_EQ(aborted.count(), 1);
         EXPECT_FALSE(form->isVisible());
         EXPECT_FALSE(timer()->isActive());
         EXPECT_FALSE(confiner.isConfined());
         // A tick still queued must not start the recorder.
-        form->TimerCountDownTimer();
+        form->countdownTick();
         EXPECT_TRUE(starts.empty());
     }
 }
@@ -237,9 +237,9 @@ TEST_F(CaptureAreaFormTest, ClosingAfterTheRecordingStartedIsNoAbort)
 {
     QSignalSpy aborted(form.get(), &CaptureAreaForm::aborted);
     form->showForNewCapture();
-    form->BitBtn1Click();
+    form->recordClicked();
     for (int tick = 0; tick < 4; ++tick)
-        form->TimerCountDownTimer();
+        form->countdownTick();
     ASSERT_EQ(starts.size(), 1u);
 
     form->close(); // as the recorder's stop does
@@ -275,13 +275,13 @@ TEST_F(CaptureAreaFormTest, ASizeTooLargeForTheScreenKeepsTheFormOnIt)
             EXPECT_EQ(form->areaRect(), c.expected);
         }
 
-        form->BitBtn1Click();
+        form->recordClicked();
 
         EXPECT_EQ(form->areaRect(), c.expected);
         const core::Rect& area = state.RecordAreaRect;
         EXPECT_EQ(QRect(QPoint(int(area.Left), int(area.Top)), QPoint(int(area.Right) - 1, int(area.Bottom) - 1)),
             c.expected);
-        form->BitBtn3Click();
+        form->abortClicked();
     }
 }
 

@@ -1,9 +1,15 @@
 #include "ui/editor/capture_window.h"
 
 #include "core/editor/tree_node.h"
+#include "ui/editor/editor_context.h"
 #include "ui/editor/editor_fixture.h"
+#include "ui/editor/event_fields_panel.h"
 #include "ui/editor/event_tree_model.h"
+#include "ui/editor/event_tree_pane.h"
 #include "ui/editor/event_tree_view.h"
+#include "ui/editor/image_strip.h"
+#include "ui/editor/metadata_panel.h"
+#include "ui/editor/preview_pane.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,12 +45,12 @@ protected:
     }
 
     core::TreeNode* event(int position) { return &window->capture().eventTree().child(position - 1); }
-    QString numbering() const { return window->LabelNumbering()->text(); }
-    QString shown(EventField f) const { return window->field(f)->text(); }
+    QString numbering() const { return window->eventTreePane().numberingLabel()->text(); }
+    QString shown(EventField f) const { return window->fieldsPanel().field(f)->text(); }
 
     void click(core::TreeNode* node, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        EventTreeView* view = window->TreeViewEvents();
+        EventTreeView* view = window->eventTreePane().view();
         const QModelIndex index = window->eventTreeModel().indexOf(node);
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
@@ -53,7 +59,7 @@ protected:
     std::vector<core::TreeNode*> viewSelection() const
     {
         std::vector<core::TreeNode*> nodes;
-        for (const QModelIndex& i : window->TreeViewEvents()->selectionModel()->selectedIndexes())
+        for (const QModelIndex& i : window->eventTreePane().view()->selectionModel()->selectedIndexes())
             nodes.push_back(window->eventTreeModel().nodeAt(i));
         std::sort(nodes.begin(), nodes.end(), [](auto* a, auto* b) { return a->index() < b->index(); });
         return nodes;
@@ -79,9 +85,9 @@ TEST_F(CaptureWindowTest, ClickingAnEventShowsItsFieldsAndNumber)
     EXPECT_EQ(shown(EventField::Description), "step 3");
     EXPECT_EQ(shown(EventField::X2), "640");
     EXPECT_EQ(shown(EventField::Before), "");
-    EXPECT_EQ(window->flagBox(EventField::Fail)->currentText(), "Hard Fail");
-    EXPECT_EQ(window->flagBox(EventField::Text)->currentText(), "Text entry");
-    EXPECT_EQ(window->flagBox(EventField::Valid)->currentText(), "Valid");
+    EXPECT_EQ(window->fieldsPanel().flagBox(EventField::Fail)->currentText(), "Hard Fail");
+    EXPECT_EQ(window->fieldsPanel().flagBox(EventField::Text)->currentText(), "Text entry");
+    EXPECT_EQ(window->fieldsPanel().flagBox(EventField::Valid)->currentText(), "Valid");
     ASSERT_EQ(images.count(), 1);
     EXPECT_EQ(images.at(0).at(0).value<core::TreeNode*>(), event(3));
     EXPECT_FALSE(state.DragEnable);
@@ -92,7 +98,7 @@ TEST_F(CaptureWindowTest, ClickingAnEventShowsItsFieldsAndNumber)
 TEST_F(CaptureWindowTest, AttributeChildGivesMinusOneAndKeepsTheFields)
 {
     click(event(2));
-    window->TreeViewEvents()->expand(window->eventTreeModel().indexOf(event(4)));
+    window->eventTreePane().view()->expand(window->eventTreeModel().indexOf(event(4)));
     click(&event(4)->child(5));
     EXPECT_EQ(numbering(), "-1 / 5");
     EXPECT_EQ(shown(EventField::Id), "event2") << "an attribute child fills no fields";
@@ -103,21 +109,21 @@ TEST_F(CaptureWindowTest, NonNumericFlagLeavesTheBoxEmptyAndShowsTheRest)
 {
     event(1)->child(14).setText("fail=\"\"");
     click(event(1));
-    EXPECT_EQ(window->flagBox(EventField::Fail)->currentIndex(), -1);
-    EXPECT_EQ(window->flagBox(EventField::Valid)->currentText(), "Valid");
+    EXPECT_EQ(window->fieldsPanel().flagBox(EventField::Fail)->currentIndex(), -1);
+    EXPECT_EQ(window->fieldsPanel().flagBox(EventField::Valid)->currentText(), "Valid");
 }
 
 TEST_F(CaptureWindowTest, NavigationButtonsStepAmongSiblings)
 {
-    window->BitBtn2Click();
+    window->eventTreePane().stepNext();
     EXPECT_EQ(numbering(), "2 / 5") << "next without selection starts at the first node";
     EXPECT_EQ(shown(EventField::Id), "event2");
-    window->BitBtn1Click();
-    window->BitBtn1Click();
+    window->eventTreePane().stepPrevious();
+    window->eventTreePane().stepPrevious();
     EXPECT_EQ(numbering(), "1 / 5");
 
     click(event(5));
-    window->BitBtn2Click();
+    window->eventTreePane().stepNext();
     EXPECT_EQ(numbering(), "5 / 5");
     EXPECT_EQ(window->selection().selected(), event(5));
     EXPECT_EQ(viewSelection(), std::vector<core::TreeNode*> { event(5) });
@@ -144,11 +150,11 @@ TEST_F(CaptureWindowTest, KeysInTheTreeShowTheEventTheyLandOnAsAClickDoes)
         state.DragEnable = true;
         images.clear();
 
-        QTest::keyClick(window->TreeViewEvents(), c.key);
+        QTest::keyClick(window->eventTreePane().view(), c.key);
 
         const int landsOn = c.landsOn
             ? c.landsOn
-            : window->eventTreeModel().nodeAt(window->TreeViewEvents()->currentIndex())->index() + 1;
+            : window->eventTreeModel().nodeAt(window->eventTreePane().view()->currentIndex())->index() + 1;
         ASSERT_GT(landsOn, c.landsOn ? 0 : 2) << "the key moved nowhere";
         const QString position = QString::number(landsOn);
         EXPECT_EQ(numbering(), position + " / 5");
@@ -169,12 +175,12 @@ TEST_F(CaptureWindowTest, CtrlClickAndFromToSelectSiblings)
     EXPECT_EQ(numbering(), "4 / 5");
 
     click(event(2));
-    window->SelectSiblingsClick();
+    window->editorContext().startFromTo();
     click(event(5));
     EXPECT_EQ(viewSelection(), (std::vector<core::TreeNode*> { event(2), event(3), event(4), event(5) }));
     EXPECT_FALSE(state.SelectFromTo);
 
-    window->SelectSiblingsClick();
+    window->editorContext().startFromTo();
     click(event(1));
     EXPECT_EQ(viewSelection(), std::vector<core::TreeNode*> { event(1) });
 }
@@ -213,7 +219,7 @@ TEST_F(CaptureWindowTest, PreviewFollowsADrag)
 {
     uint8_t* pixels = nullptr;
     window->capture().setPreview(platform::Frame::allocate(800, 600, &pixels));
-    window->PageControl1()->setCurrentIndex(0);
+    window->pages()->setCurrentIndex(0);
     auto* image1 = window->findChild<QLabel*>("Image1");
     QTest::mousePress(image1, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
     QMouseEvent move(QEvent::MouseMove, QPointF(30, 40), image1->mapToGlobal(QPointF(30, 40)), Qt::NoButton,
@@ -221,7 +227,7 @@ TEST_F(CaptureWindowTest, PreviewFollowsADrag)
     QApplication::sendEvent(image1, &move);
     QTest::mouseRelease(image1, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
     EXPECT_EQ(image1->pos(), QPoint(-20, -10));
-    EXPECT_FALSE(state.MousePreviewDown);
+    EXPECT_FALSE(window->previewPane().isDragging());
 }
 
 TEST_F(CaptureWindowTest, EditedNameRewritesTheHeaderLineOnly)
@@ -233,10 +239,10 @@ TEST_F(CaptureWindowTest, EditedNameRewritesTheHeaderLineOnly)
     capture.setSimulationLines({ "<simulation id=\"cap7\" name=\"\"  x=\"5\" y=\"6\" w=\"640\" h=\"480\" "
                                  "description=\"\" resw=\"1280\" resh=\"1024\">",
         "<task id=\"task0\"/>", "</simulation>" });
-    window->PageControl1()->setCurrentIndex(0);
+    window->pages()->setCurrentIndex(0);
     QSignalSpy status(window.data(), &CaptureWindow::statusPanelTextRequested);
 
-    window->LabelNameClick();
+    window->metadataPanel().editName();
     auto* editName = window->findChild<QLineEdit*>("EditName");
     ASSERT_TRUE(editName->isVisible());
     editName->setText("Renamed");
@@ -254,17 +260,17 @@ TEST_F(CaptureWindowTest, EditedNameRewritesTheHeaderLineOnly)
     EXPECT_EQ(status.at(0).at(0).toString(), "Renamed");
 
     // Leaving the edit commits exactly as Enter does.
-    window->LabelDescriptionClick();
+    window->metadataPanel().editDescription();
     EXPECT_EQ(window->windowTitle(), "Capture:");
     auto* editDescription = window->findChild<QLineEdit*>("EditDescription");
     ASSERT_TRUE(editDescription->hasFocus());
     editDescription->setText("Left by focus");
-    window->TreeViewEvents()->setFocus();
+    window->eventTreePane().view()->setFocus();
     EXPECT_EQ(capture.LabelDescription, "Left by focus");
     EXPECT_FALSE(editDescription->isVisible());
     EXPECT_NE(capture.Memo1()[0].find("description=\"Left by focus\""), std::string::npos);
 
-    window->LabelIDClick();
+    window->metadataPanel().editId();
     EXPECT_EQ(window->windowTitle(), "cap7");
 }
 
@@ -272,7 +278,7 @@ TEST_F(CaptureWindowTest, EditPageReportsShownAndHidden)
 {
     QSignalSpy shown(window.data(), &CaptureWindow::editPageShown);
     QSignalSpy hidden(window.data(), &CaptureWindow::editPageHidden);
-    window->PageControl1()->setCurrentIndex(0);
+    window->pages()->setCurrentIndex(0);
     EXPECT_EQ(hidden.count(), 1);
     window->capture().taskTree().addChild("task");
     window->showEditPage();
@@ -285,12 +291,12 @@ TEST_F(CaptureWindowTest, ShowAllBoxFollowsTheProgramSwitch)
     state.ShowAllToTheEnd = true;
     window->hide();
     window->show();
-    EXPECT_TRUE(window->CheckBox1()->isChecked());
-    EXPECT_TRUE(window->PanelSensitivity()->isVisible());
+    EXPECT_TRUE(window->afterImageStrip().showAllBox()->isChecked());
+    EXPECT_TRUE(window->afterImageStrip().sensitivityPanel()->isVisible());
     EXPECT_EQ(window->height(), 448);
-    window->CheckBox1()->click();
+    window->afterImageStrip().showAllBox()->click();
     EXPECT_FALSE(state.ShowAllToTheEnd);
-    EXPECT_FALSE(window->PanelSensitivity()->isVisible());
+    EXPECT_FALSE(window->afterImageStrip().sensitivityPanel()->isVisible());
 }
 
 TEST_F(EditorTest, ClosingReleasesTheSnapshotsAndTheWindow)
@@ -303,7 +309,7 @@ TEST_F(EditorTest, ClosingReleasesTheSnapshotsAndTheWindow)
     core::PushBitmap(snaps, state, "event1", platform::Frame::allocate(8, 8, &pixels), "", 0, 0, 0, 0, 0, 0, 255, 10, 0,
         "LeftButtonDown");
     window->capture().taskTree().addChild("task");
-    window->SelectSiblingsClick();
+    window->editorContext().startFromTo();
     QSignalSpy closed(window.data(), &CaptureWindow::closed);
 
     sub->close();
@@ -327,22 +333,22 @@ TEST_F(EditorTest, TenThousandEvents)
     timer.start();
     for (int n = 1; n <= kEvents; ++n)
         addEvent(window->capture(), n % 2 ? "LeftButtonDown" : "LeftButtonUp", n);
-    window->TreeViewEvents()->repaint();
+    window->eventTreePane().view()->repaint();
     const qint64 appendMs = timer.elapsed();
 
     timer.restart();
     window->capture().notifyEventTreeReset();
-    window->TreeViewEvents()->repaint();
+    window->eventTreePane().view()->repaint();
     const qint64 buildMs = timer.elapsed();
     EXPECT_EQ(window->capture().eventTree().descendantCount(), static_cast<size_t>(kEvents * 18));
 
     timer.restart();
     for (int i = 0; i < kEvents; ++i)
-        window->BitBtn2Click();
-    window->TreeViewEvents()->repaint();
+        window->eventTreePane().stepNext();
+    window->eventTreePane().view()->repaint();
     const qint64 stepMs = timer.elapsed();
-    EXPECT_EQ(window->LabelNumbering()->text(), "10000 / 10000");
-    EXPECT_EQ(window->field(EventField::Id)->text(), "event10000");
+    EXPECT_EQ(window->eventTreePane().numberingLabel()->text(), "10000 / 10000");
+    EXPECT_EQ(window->fieldsPanel().field(EventField::Id)->text(), "event10000");
 
     std::cout << "append 10000 events while shown: " << appendMs << " ms\n"
               << "rebuild view of 10000 events: " << buildMs << " ms\n"

@@ -50,7 +50,7 @@ protected:
         core::writeFileAtomically(folder / "demo.log", text, core::FileSync::None);
     }
 
-    QString memo() const { return viewer->Memo1()->toPlainText(); }
+    QString memo() const { return viewer->logText()->toPlainText(); }
 
     fs::path folder;
     std::unique_ptr<LogViewer> viewer;
@@ -59,9 +59,9 @@ protected:
 TEST_F(LogViewerTest, WindowLayout)
 {
     EXPECT_EQ(viewer->windowTitle(), "LogFile preview");
-    EXPECT_TRUE(viewer->Memo1()->isReadOnly());
-    EXPECT_EQ(viewer->Memo1()->lineWrapMode(), QPlainTextEdit::NoWrap);
-    EXPECT_EQ(viewer->BitBtn1()->text(), "Close");
+    EXPECT_TRUE(viewer->logText()->isReadOnly());
+    EXPECT_EQ(viewer->logText()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(viewer->closeButton()->text(), "Close");
     EXPECT_FALSE(viewer->isModal());
 }
 
@@ -85,7 +85,7 @@ TEST_F(LogViewerTest, SavedLogIsShownAndReloadedEachTime)
     // The viewer's content is the log a later save writes.
     EXPECT_EQ(log.lines(), (std::vector<std::string> { "<SimulationReport>", "<simActions>", "<action n=\"1\"/>" }));
 
-    viewer->BitBtn1()->click();
+    viewer->closeButton()->click();
     EXPECT_FALSE(viewer->isVisible());
     EXPECT_EQ(memo(), "<SimulationReport>\n<simActions>\n<action n=\"1\"/>");
 

@@ -50,7 +50,7 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Show) {
-            questions.push_back(m_warning.Label1()->text());
+            questions.push_back(m_warning.messageLabel()->text());
             for (QPushButton* button : m_warning.findChildren<QPushButton*>())
                 if (button->isDefault())
                     defaultButtons.push_back(button->objectName());

@@ -1,0 +1,24 @@
+#pragma once
+
+// The before image of the shown event.
+
+#include <QGroupBox>
+
+class QLabel;
+class QScrollArea;
+
+namespace gestalo::ui {
+
+class BeforeImagePane final : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit BeforeImagePane(QWidget* parent = nullptr);
+
+    QLabel* image() const { return m_image; }
+
+private:
+    QScrollArea* m_scrollArea = nullptr;
+    QLabel* m_image = nullptr;
+};
+
+} // namespace gestalo::ui

@@ -1,0 +1,95 @@
+#include "ui/editor/editor_context.h"
+
+#include "core/editor/tree_node.h"
+#include "core/shell/program_state.h"
+#include "ui/editor/event_tree_model.h"
+
+namespace gestalo::ui {
+
+EditorContext::EditorContext(core::ProgramState& state, QObject* parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_capture(std::make_unique<core::Capture>())
+{
+    m_eventTreeModel = new EventTreeModel(*m_capture, this);
+    m_capture->addListener(*this);
+}
+
+EditorContext::~EditorContext()
+{
+    forgetFromTo();
+    m_capture->removeListener(*this);
+    // The model listens to the capture, which goes before the QObject children do.
+    delete m_eventTreeModel;
+    m_eventTreeModel = nullptr;
+}
+
+void EditorContext::showNode(core::TreeNode* node)
+{
+    if (!node)
+        return;
+    m_selection.makeSelected(node);
+    m_shownNode = node;
+    emit selectionChanged();
+    emit nodeShown(node);
+    emit imagesRequested(node);
+    switchDragOff();
+}
+
+void EditorContext::startFromTo()
+{
+    core::startFromToSelection(m_state, m_selection);
+    m_fromToStartedHere = true;
+}
+
+bool EditorContext::finishFromTo(core::TreeNode* underPointer)
+{
+    if (!m_state.SelectFromTo)
+        return false;
+    core::finishFromToSelection(m_state, m_selection, underPointer);
+    m_fromToStartedHere = false;
+    emit selectionChanged();
+    return true;
+}
+
+void EditorContext::forgetFromTo()
+{
+    if (!m_fromToStartedHere)
+        return;
+    m_state.SelectFromTo = false;
+    m_state.SelectFromNode = nullptr;
+    m_fromToStartedHere = false;
+}
+
+void EditorContext::reshowImages()
+{
+    core::TreeNode* selected = m_selection.selected();
+    if (selected && selected->text() == "event") {
+        emit imagesRequested(selected);
+        switchDragOff();
+    }
+}
+
+void EditorContext::switchDragOff()
+{
+    m_state.DragEnable = false;
+    emit dragEnableSwitchedOff();
+}
+
+void EditorContext::eventTreeReset()
+{
+    m_selection.clear();
+    m_shownNode = nullptr;
+    forgetFromTo();
+    emit treeReset();
+}
+
+void EditorContext::activityLineAdded(const std::string& line) { emit activityLineAppended(QString::fromLatin1(line)); }
+
+void EditorContext::activityReset() { emit activityLinesReset(); }
+
+void EditorContext::labelsChanged() { emit labelsUpdated(); }
+
+void EditorContext::previewChanged() { emit previewUpdated(); }
+
+} // namespace gestalo::ui
