@@ -70,7 +70,7 @@ protected:
         if (event->type() != QEvent::Show)
             return false;
         if (auto* warning = qobject_cast<ui::WarningDialog*>(watched)) {
-            const QString question = warning->Label1()->text();
+            const QString question = warning->messageLabel()->text();
             questions.push_back(question);
             const bool yes = confirm(question);
             QTimer::singleShot(
