@@ -81,6 +81,7 @@ void EditorContext::eventTreeReset()
     m_selection.clear();
     m_shownNode = nullptr;
     forgetFromTo();
+    m_undoStack.clear();
     emit treeReset();
 }
 

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QUndoStack>
 
 #include <memory>
 
@@ -33,6 +34,10 @@ public:
     const core::EventSelection& selection() const { return m_selection; }
     // The one model of the event tree; every view of it shares this one.
     EventTreeModel& eventTreeModel() { return *m_eventTreeModel; }
+    // Editing commands of this capture (flags, content, images, hot areas)
+    // go here so that Ctrl+Z and Ctrl+Y undo and redo them. Cleared when the
+    // tree is replaced, since commands point at its nodes.
+    QUndoStack& undoStack() { return m_undoStack; }
     // The node whose fields are shown; nullptr before any is shown.
     core::TreeNode* shownNode() const { return m_shownNode; }
 
@@ -70,6 +75,8 @@ signals:
 
 private:
     void switchDragOff();
+
+    QUndoStack m_undoStack;
 
     // core::CaptureListener
     void eventTreeReset() override;
