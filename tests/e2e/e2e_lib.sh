@@ -5,6 +5,8 @@ set -euo pipefail
 
 E2E_TMP=$(mktemp -d)
 APP_PID=""
+# Each test has its own recording journals: none left by another test is offered.
+export XDG_STATE_HOME="$E2E_TMP/state"
 
 e2e_cleanup() {
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then
