@@ -280,7 +280,6 @@ void RecordingJournal::enqueue(Job job)
         m_queue.push_back(std::move(job));
         ++m_queued;
     }
-    m_wake.notify_one();
 }
 
 void RecordingJournal::eventNodeAdded(TreeNode& node)
@@ -365,73 +364,102 @@ std::string RecordingJournal::writeError() const
 void RecordingJournal::run()
 {
     const auto interval = std::chrono::milliseconds(m_options.syncIntervalMs);
+    // A picture the encoder has not finished waits for the next batch;
+    // encoding it here instead would take the processor from the recorder.
+    const auto encoderPatience = std::chrono::milliseconds(2000);
     uint64_t written = 0;
     for (;;) {
         std::deque<Job> jobs;
-        bool syncNow = false;
+        bool flushAll = false;
         bool stopping = false;
         {
+            // Woken by the clock, not by each line: one wake-up per batch
+            // keeps the writer from competing with the recorder per event.
             std::unique_lock lock(m_mutex);
-            const auto wakeReason = [&] { return !m_queue.empty() || m_stopping || m_syncRequested; };
+            auto until = Clock::now() + std::chrono::milliseconds(m_options.batchMs);
             if (m_dirty)
-                m_wake.wait_until(lock, m_lastSync + interval, wakeReason);
-            else
-                m_wake.wait(lock, wakeReason);
+                until = std::min(until, m_lastSync + interval);
+            m_wake.wait_until(lock, until, [&] { return m_stopping || m_syncRequested; });
             jobs.swap(m_queue);
             stopping = m_stopping;
-            syncNow = m_syncRequested || stopping;
+            flushAll = m_syncRequested || stopping;
             m_syncRequested = false;
         }
+        // Lines go first: they must not wait behind pictures still being encoded.
         for (Job& job : jobs) {
-            try {
-                process(job);
-            } catch (const std::exception& e) {
-                std::lock_guard lock(m_mutex);
-                if (m_error.empty())
-                    m_error = e.what();
+            if (job.kind == Job::Kind::Snap) {
+                job.arrived = Clock::now();
+                m_pendingSnaps.push_back(std::move(job));
+                continue;
             }
-            if (job.isEvent)
-                m_unsyncedEvents.push_back(job.arrived);
-            m_dirty = true;
+            runJob(job);
+            ++written;
         }
-        written += jobs.size();
-        if (m_dirty && (syncNow || Clock::now() >= m_lastSync + interval)) {
+        // Pictures in list order, each once the encoder is done with it.
+        while (!m_pendingSnaps.empty()) {
+            Job& snap = m_pendingSnaps.front();
+            const bool ready = !snap.snap.SnapShoot || snap.snap.SnapShoot->isEncoded();
+            if (!ready && !flushAll && Clock::now() < snap.arrived + encoderPatience)
+                break;
+            runJob(snap);
+            m_pendingSnaps.pop_front();
+            ++written;
+        }
+        if (m_dirty && (flushAll || Clock::now() >= m_lastSync + interval))
             syncAll();
-            std::lock_guard lock(m_mutex);
-            m_synced = written;
-        } else if (!m_dirty) {
+        if (!m_dirty) {
             std::lock_guard lock(m_mutex);
             m_synced = written;
         }
         m_durable.notify_all();
         if (stopping) {
             std::lock_guard lock(m_mutex);
-            if (m_queue.empty())
+            if (m_queue.empty() && m_pendingSnaps.empty())
                 return;
         }
     }
 }
 
+void RecordingJournal::runJob(Job& job)
+{
+    try {
+        process(job);
+    } catch (const std::exception& e) {
+        std::lock_guard lock(m_mutex);
+        if (m_error.empty())
+            m_error = e.what();
+    }
+    if (job.isEvent)
+        m_unsyncedEvents.push_back(job.arrived);
+    m_dirty = true;
+}
+
 void RecordingJournal::syncAll()
 {
+    // The interval runs from the start of a sync, so that a line waits at
+    // most one interval plus the sync of the small text files.
+    m_lastSync = Clock::now();
     for (const auto& [target, fd] : m_files)
         ::fdatasync(fd);
+    {
+        const Clock::time_point linesDurable = Clock::now();
+        std::lock_guard lock(m_mutex);
+        for (const Clock::time_point arrived : m_unsyncedEvents)
+            m_lagMs.push_back(std::chrono::duration<double, std::milli>(linesDurable - arrived).count());
+    }
+    m_unsyncedEvents.clear();
     for (int fd : m_unsyncedImages) {
         ::fdatasync(fd);
         ::close(fd);
     }
     m_unsyncedImages.clear();
     // The folder entries of new pictures and renamed files.
-    if (const int dir = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    m_lastSync = Clock::now();
+    for (const fs::path& folder : { m_folder / journal::kImagesFolder, m_folder })
+        if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
     m_dirty = false;
-    std::lock_guard lock(m_mutex);
-    for (const Clock::time_point arrived : m_unsyncedEvents)
-        m_lagMs.push_back(std::chrono::duration<double, std::milli>(m_lastSync - arrived).count());
-    m_unsyncedEvents.clear();
 }
 
 void RecordingJournal::appendTo(Target target, const std::string& text)

@@ -65,7 +65,11 @@ std::map<std::string, std::string> parseInfo(std::string_view text);
 } // namespace journal
 
 struct JournalOptions {
+    // fdatasync at most this often: the most a power cut can take.
     int syncIntervalMs = 500;
+    // Lines are handed to the system in batches this far apart: the most a
+    // killed process can take.
+    int batchMs = 50;
 };
 
 class RecordingJournal : public CaptureListener {
@@ -114,6 +118,7 @@ private:
     void enqueue(Job job);
     void run();
     void process(Job& job);
+    void runJob(Job& job);
     void appendTo(Target target, const std::string& text);
     void syncAll();
     void writeStop();
@@ -134,6 +139,7 @@ private:
     std::map<Target, int> m_files;
     std::vector<int> m_unsyncedImages;
     std::vector<Clock::time_point> m_unsyncedEvents;
+    std::deque<Job> m_pendingSnaps; // waiting for the encoder
     bool m_dirty = false;
     Clock::time_point m_lastSync {};
 
