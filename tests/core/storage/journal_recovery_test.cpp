@@ -1,5 +1,7 @@
 #include "core/storage/journal_recovery.h"
 
+#include "core/storage/journal_recovery_command.h"
+
 #include "core/capture/event_records.h"
 #include "core/capture/journal_recorder.h"
 #include "core/capture/recording_journal.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -338,6 +341,38 @@ TEST_F(JournalTest, RecoveredToAProjectFolderThatOpensLikeASavedOne)
     EXPECT_EQ(data.snapshots->snaps.size(), snaps.size());
     EXPECT_TRUE(fs::is_regular_file(project / "images" / core::snapImageName(snaps.size() - 1)));
     EXPECT_TRUE(fs::is_regular_file(project / "Session 4.log"));
+}
+
+TEST_F(JournalTest, RecoverCommandListsWritesAndNeverOverwrites)
+{
+    start();
+    recordEvents(1);
+    const fs::path killed = durableCopy(); // under copies, as a run that ended leaves it
+    const fs::path profile = copies.path() / "none.ini";
+    const std::string project = (copies.path() / "Run").string();
+    struct Case {
+        std::vector<std::string> arguments;
+        std::optional<int> status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        { { "open", "x.xml" }, std::nullopt, "", "" },
+        { { "recover" }, 0, killed.string() + "\n", "" },
+        { { "recover", killed.string() }, 2, "", "Usage: gestalo-gui recover [JOURNAL FOLDER]" },
+        { { "recover", killed.string(), project }, 0, project + "/Run.xml successfully saved, but", "" },
+        { { "recover", killed.string(), project }, 1, "", "exists already" },
+        { { "recover", (copies.path() / "none").string(), project + "2" }, 1, "", "Nothing could be recovered" },
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(core::runRecoverCommand(c.arguments, copies.path(), profile, out, err), c.status)
+            << testing::PrintToString(c.arguments);
+        EXPECT_THAT(out.str(), HasSubstr(c.out)) << testing::PrintToString(c.arguments);
+        EXPECT_THAT(err.str(), HasSubstr(c.err)) << testing::PrintToString(c.arguments);
+    }
+    EXPECT_TRUE(fs::exists(killed)) << "the command keeps the journal";
 }
 
 TEST(RecoveryQuestion, SaysWhenHowLongAndHowMuch)
