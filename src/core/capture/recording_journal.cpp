@@ -177,35 +177,45 @@ RecordingJournal::RecordingJournal(const fs::path& root, Capture& capture, Bitma
         m_folder = root / (journalName(now) + "-" + std::to_string(attempt));
     if (!fs::create_directory(m_folder, ec) || !fs::create_directory(m_folder / journal::kImagesFolder, ec))
         throw Error("Cannot create the recording journal \"" + m_folder.string() + "\". " + ec.message() + ".");
-    m_lockFd = ::open((m_folder / journal::kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0)
-        throw Error("Cannot lock the recording journal \"" + m_folder.string() + "\". " + errnoText() + ".");
+    try {
+        m_lockFd = ::open((m_folder / journal::kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_lockFd < 0 || ::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0)
+            throw Error("Cannot lock the recording journal \"" + m_folder.string() + "\". " + errnoText() + ".");
 
-    using namespace std::chrono;
-    const auto wallMs = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    const Rect& area = state.RecordAreaRect;
-    m_info = {
-        { "pid", decimalText(::getpid()) },
-        { "startWallMs", decimalText(wallMs) },
-        { "started", formatReportDateTime(now) },
-        { "StartCapturingTime", decimalText(state.StartCapturingTime) },
-        { "area",
-            decimalText(area.Left) + " " + decimalText(area.Top) + " " + decimalText(area.Right) + " "
-                + decimalText(area.Bottom) },
-        { "LabelID", capture.LabelID },
-        { "LabelName", capture.LabelName },
-        { "LabelDescription", capture.LabelDescription },
-        { "LabelFilepath", capture.LabelFilepath },
-    };
-    writeFileAtomically(m_folder / journal::kInfoFile, journal::infoText(m_info), FileSync::Flush);
-    for (const auto& [target, file] : std::map<Target, const char*> {
-             { Target::Simulation, journal::kSimulationFile },
-             { Target::Tree, journal::kTreeFile },
-             { Target::Activity, journal::kActivityFile },
-             { Target::Log, journal::kLogFile },
-             { Target::Snaps, journal::kBitmapListFile },
-         })
-        m_files[target] = openAppend(m_folder / file);
+        using namespace std::chrono;
+        const auto wallMs = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+        const Rect& area = state.RecordAreaRect;
+        m_info = {
+            { "pid", decimalText(::getpid()) },
+            { "startWallMs", decimalText(wallMs) },
+            { "started", formatReportDateTime(now) },
+            { "StartCapturingTime", decimalText(state.StartCapturingTime) },
+            { "area",
+                decimalText(area.Left) + " " + decimalText(area.Top) + " " + decimalText(area.Right) + " "
+                    + decimalText(area.Bottom) },
+            { "LabelID", capture.LabelID },
+            { "LabelName", capture.LabelName },
+            { "LabelDescription", capture.LabelDescription },
+            { "LabelFilepath", capture.LabelFilepath },
+        };
+        writeFileAtomically(m_folder / journal::kInfoFile, journal::infoText(m_info), FileSync::Flush);
+        for (const auto& [target, file] : std::map<Target, const char*> {
+                 { Target::Simulation, journal::kSimulationFile },
+                 { Target::Tree, journal::kTreeFile },
+                 { Target::Activity, journal::kActivityFile },
+                 { Target::Log, journal::kLogFile },
+                 { Target::Snaps, journal::kBitmapListFile },
+             })
+            m_files[target] = openAppend(m_folder / file);
+    } catch (...) {
+        // Nothing half made stays behind to be offered later.
+        for (const auto& [target, fd] : m_files)
+            ::close(fd);
+        if (m_lockFd >= 0)
+            ::close(m_lockFd);
+        fs::remove_all(m_folder, ec);
+        throw;
+    }
 
     // What was there before the first event: the simulation header, the
     // opening lines of the report log, and whatever a restarted hook added.
