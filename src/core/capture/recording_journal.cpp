@@ -197,6 +197,9 @@ RecordingJournal::RecordingJournal(const fs::path& root, Capture& capture, Bitma
             { "LabelName", capture.LabelName },
             { "LabelDescription", capture.LabelDescription },
             { "LabelFilepath", capture.LabelFilepath },
+            // Screenshots taken before the first event (F10) carry the id
+            // of the previous recording's last event.
+            { "previousEventId", state.iEventId },
         };
         writeFileAtomically(m_folder / journal::kInfoFile, journal::infoText(m_info), FileSync::Flush);
         for (const auto& [target, file] : std::map<Target, const char*> {

@@ -220,7 +220,8 @@ RecoveredRecording readJournal(const fs::path& folder)
     }
     for (size_t i = 0; i < snaps.size(); ++i) {
         TSnap& snap = snaps[i];
-        if (const auto number = eventNumber(snap.EventId); number && *number > lastNumber)
+        if (const auto number = eventNumber(snap.EventId);
+            number && *number > lastNumber && snap.EventId != value(info, "previousEventId"))
             break;
         if (snap.FileName != snapImageName(i))
             break;

@@ -31,6 +31,7 @@ namespace {
 
 constexpr uint32_t kKeyA = 30 * 256 + 65;
 constexpr uint32_t kKeyEsc = 283;
+constexpr uint32_t kKeyF10 = 17529;
 
 std::vector<uint8_t> bytesOf(const fs::path& path) { return core::readFileBytes(path, 1 << 24); }
 
@@ -231,6 +232,18 @@ TEST_F(JournalTest, CutAtEveryByteOfTheLastEventKeepsAllEarlierEvents)
         }
         writeBytes(file, original, original.size());
     }
+}
+
+TEST_F(JournalTest, AnF10ShotBeforeTheFirstEventKeepsTheLaterShots)
+{
+    state.iEventId = "event40"; // left by a longer recording before this one
+    start();
+    send(platform::kKeyDown, kKeyF10, 1);
+    send(platform::kKeyUp, kKeyF10, 1);
+    recordEvents(1);
+    const core::RecoveredRecording rec = core::readJournal(durableCopy());
+    ASSERT_EQ(rec.snaps.size(), snaps.size());
+    EXPECT_EQ(rec.snaps.front().EventId, "event40");
 }
 
 TEST_F(JournalTest, ActionsOfEventsBeyondTheCutAreDropped)
