@@ -275,8 +275,13 @@ RecoveredRecording readJournal(const fs::path& folder)
             = "resw=\"" + headerAttribute(header, "resw") + "\" resh=\"" + headerAttribute(header, "resh") + "\"";
         // The stop-time picture was never taken; the last screenshot is the
         // nearest thing to it that really happened.
-        if (!rec.snaps.empty() && rec.snaps.back().SnapShoot)
-            rec.preview = rec.snaps.back().SnapShoot->pixels();
+        if (!rec.snaps.empty() && rec.snaps.back().SnapShoot) {
+            try {
+                rec.preview = rec.snaps.back().SnapShoot->pixels();
+            } catch (const Error&) {
+                rec.preview = {}; // the save writes an empty preview, as for a capture without one
+            }
+        }
     }
     return rec;
 }
