@@ -3,9 +3,16 @@
 // click and two delayed ones), then the memory the snapshots hold once the
 // encoder has caught up.
 //   event_ms_median, event_ms_p99, snapshots, jpeg_mb, rss_growth_mb
+// Then the same clicks with the recording journal off and on, in alternating
+// blocks so that drift (caches, heap) hits both alike, and the journal's lag
+// from an event node to its lines being synced to the disk.
+//   journal_off_event_ms_median, journal_off_event_ms_p99,
+//   journal_on_event_ms_median, journal_on_event_ms_p99,
+//   journal_on_off_median_ratio, journal_on_off_p99_ratio, journal_lag_ms_p99
 
 #include "core/capture/capture.h"
 #include "core/capture/journal_recorder.h"
+#include "core/capture/recording_journal.h"
 #include "core/capture/snapshot_list.h"
 #include "core/shell/program_state.h"
 #include "platform/clock.h"
@@ -22,7 +29,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stdlib.h>
 #include <unistd.h>
 #include <vector>
 
@@ -116,5 +126,47 @@ int main(int argc, char** argv)
     std::printf("snapshots: %zu\n", snaps.size());
     std::printf("jpeg_mb: %.1f\n", jpegMb);
     std::printf("rss_growth_mb: %.1f\n", rssMb() - rssBefore);
+
+    // Each block starts from an empty capture, as a recording does, so that
+    // a new journal has only that block to write.
+    char rootPattern[] = "/tmp/recorder-bench-XXXXXX";
+    const std::filesystem::path journalRoot = ::mkdtemp(rootPattern);
+    std::vector<double> offMs;
+    std::vector<double> onMs;
+    std::vector<double> lagMs;
+    constexpr int kBlocks = 8;
+    constexpr int kBlockClicks = 100;
+    for (int block = 0; block < kBlocks; ++block) {
+        const bool journaled = block % 2 == 1;
+        snaps.encoder().waitUntilIdle();
+        host.capture->clearEventTree();
+        snaps.clear();
+        std::unique_ptr<core::RecordingJournal> journal;
+        if (journaled)
+            journal = std::make_unique<core::RecordingJournal>(journalRoot, *host.capture, snaps, log, state);
+        for (int j = 0; j < kBlockClicks; ++j) {
+            const platform::HookRecord press { platform::kLeftButtonDown, static_cast<uint32_t>(100 + j * 17 % 1700),
+                static_cast<uint32_t>(100 + j * 7 % 900), 0, 0, 0 };
+            const auto start = std::chrono::steady_clock::now();
+            recorder.JournalProc(press);
+            const auto end = std::chrono::steady_clock::now();
+            (journaled ? onMs : offMs).push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            pump(state.iTimerSpeed * state.iCapturesPerEvent + 10);
+        }
+        if (journal) {
+            journal->waitUntilDurable();
+            const std::vector<double> lag = journal->lagSamplesMs();
+            lagMs.insert(lagMs.end(), lag.begin(), lag.end());
+            journal->remove();
+        }
+    }
+    std::filesystem::remove_all(journalRoot);
+    std::printf("journal_off_event_ms_median: %.3f\n", percentile(offMs, 0.5));
+    std::printf("journal_off_event_ms_p99: %.3f\n", percentile(offMs, 0.99));
+    std::printf("journal_on_event_ms_median: %.3f\n", percentile(onMs, 0.5));
+    std::printf("journal_on_event_ms_p99: %.3f\n", percentile(onMs, 0.99));
+    std::printf("journal_on_off_median_ratio: %.2f\n", percentile(onMs, 0.5) / percentile(offMs, 0.5));
+    std::printf("journal_on_off_p99_ratio: %.2f\n", percentile(onMs, 0.99) / percentile(offMs, 0.99));
+    std::printf("journal_lag_ms_p99: %.1f\n", percentile(lagMs, 0.99));
     return 0;
 }

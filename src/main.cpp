@@ -1,9 +1,11 @@
 #include "core/capture/journal_recorder.h"
+#include "core/capture/recording_journal.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
 #include "core/shell/command_line.h"
 #include "core/shell/error.h"
 #include "core/shell/program_state.h"
+#include "core/storage/journal_recovery_command.h"
 #include "core/system/system_parameters.h"
 #include "core/system/system_profile.h"
 #include "platform/alsa/alsa_sound_player.h"
@@ -31,6 +33,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -73,6 +77,13 @@ int main(int argc, char** argv)
     if (const auto answer = core::informationRequest(std::vector<std::string>(argv + (argc > 0), argv + argc))) {
         std::fputs(answer->c_str(), stdout);
         return 0;
+    }
+    {
+        std::error_code ec;
+        const std::filesystem::path beside = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+        if (const auto status = core::runRecoverCommand(std::vector<std::string>(argv + (argc > 0), argv + argc),
+                core::journal::defaultRoot(), beside / "SystemProfile.ini", std::cout, std::cerr))
+            return *status;
     }
     if (!displayAvailable())
         return 2;

@@ -7,6 +7,8 @@ E2E_TMP=$(mktemp -d)
 # The program's per-user settings stay inside the test's folder.
 export XDG_CONFIG_HOME="$E2E_TMP/config"
 APP_PID=""
+# Each test has its own recording journals: none left by another test is offered.
+export XDG_STATE_HOME="$E2E_TMP/state"
 
 e2e_cleanup() {
   if [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; then

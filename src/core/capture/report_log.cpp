@@ -91,6 +91,8 @@ void ReportLog::open(const LocalDateTime& start)
 void ReportLog::appendAction(std::string line)
 {
     m_lines.push_back(std::move(line));
+    if (m_onActionAppended)
+        m_onActionAppended(m_lines.back());
     changed();
 }
 

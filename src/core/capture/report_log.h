@@ -45,12 +45,18 @@ public:
 
     // Called after every change, e.g. to refresh a viewer.
     void setOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
+    // Called with each action line as it is appended, e.g. to journal it.
+    void setOnActionAppended(std::function<void(const std::string&)> onAppended)
+    {
+        m_onActionAppended = std::move(onAppended);
+    }
 
 private:
     void changed();
 
     std::vector<std::string> m_lines;
     std::function<void()> m_onChanged;
+    std::function<void(const std::string&)> m_onActionAppended;
 };
 
 } // namespace gestalo::core

@@ -25,6 +25,8 @@ TSnap& BitmapList::append(TSnap snap)
     TSnap& added = m_snaps.emplace_back(std::move(snap));
     if (added.SnapShoot && !added.SnapShoot->isEncoded())
         m_encoder.enqueue(added.SnapShoot);
+    if (m_onAppended)
+        m_onAppended(added, m_snaps.size() - 1);
     return added;
 }
 

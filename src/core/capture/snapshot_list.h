@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,8 +66,13 @@ public:
 
     SnapEncoder& encoder() { return m_encoder; }
 
+    // Called with each entry and its index right after it was appended, e.g.
+    // to journal it.
+    void setOnAppended(std::function<void(const TSnap&, size_t)> onAppended) { m_onAppended = std::move(onAppended); }
+
 private:
     SnapEncoder& m_encoder;
+    std::function<void(const TSnap&, size_t)> m_onAppended;
     std::deque<TSnap> m_snaps;
 };
 

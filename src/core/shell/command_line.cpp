@@ -117,6 +117,9 @@ std::optional<std::string> informationRequest(const std::vector<std::string>& ar
            "                            it must lie on the screen\n"
            "Keywords are case-sensitive. Any other first argument starts the program without a command.\n"
            "\n"
+           "Answered at once, without a window:\n"
+           "  recover                   list the recordings that were interrupted, one journal a line\n"
+           "  recover JOURNAL FOLDER    write the interrupted recording JOURNAL as the project FOLDER\n"
            "  --help                    print this help and exit\n"
            "  --version                 print the version and exit\n";
 }

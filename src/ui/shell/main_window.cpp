@@ -1,5 +1,7 @@
 #include "ui/shell/main_window.h"
 
+#include "ui/capture/recovery_offer.h"
+
 #include "core/capture/journal_recorder.h"
 #include "core/shell/error.h"
 #include "core/shell/program_state.h"
@@ -113,6 +115,8 @@ MainWindow::MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QW
     m_statusPanel->setMinimumWidth(50);
     statusBar()->addWidget(m_statusPanel, 1);
 
+    // Before the capture windows, so that it lets go of their captures first.
+    m_recoveryOffer = new RecoveryOffer(context, this);
     m_tray = new TrayIcon(this);
     m_warningDialog = new WarningDialog(context.sound, context.dialogs, this);
 
@@ -127,6 +131,7 @@ MainWindow::MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QW
 
 MainWindow::~MainWindow()
 {
+    m_recoveryOffer->shutdown();
     delete m_captureAreaForm; // a top-level window of its own
     qApp->removeEventFilter(this);
     // Child windows closing during destruction must not call back into a half-destroyed window.

@@ -34,6 +34,7 @@ class LogViewer;
 class SettingsWindow;
 class SavingProgressDialog;
 class OpeningProgressDialog;
+class RecoveryOffer;
 class TrayIcon;
 class LocalSettingsWindow;
 
@@ -108,6 +109,10 @@ public:
     // Command line, read once about a second after start-up.
     void setStartupArguments(std::vector<std::string> arguments);
     void TimerParamTimer();
+    // Offers the recordings earlier runs left unsaved; one may come back as
+    // a capture window, as if its recording had just stopped.
+    void recoverInterrupted();
+    RecoveryOffer* recoveryOffer() const { return m_recoveryOffer; }
     CaptureWindow* OpenParam(const QString& projectFile);
     void EditParam(const QString& projectFile, const std::string& taskModelFile);
     void CaptureParam(int x, int y, int width, int height);
@@ -173,6 +178,7 @@ private:
     bool m_echoToStandardError = false;
     LocalSettingsWindow* m_localSettings = nullptr;
     OpeningProgressDialog* m_openingDialog = nullptr;
+    RecoveryOffer* m_recoveryOffer = nullptr;
     QMap<QString, QAction*> m_actions;
     QMap<QString, QToolBar*> m_toolBars;
     QMenu* m_thumbsMenu = nullptr;

@@ -8,6 +8,7 @@
 #include "core/storage/memory_usage.h"
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
+#include "ui/capture/recovery_offer.h"
 #include "ui/editor/capture_window.h"
 #include "ui/shell/app_context.h"
 
@@ -25,6 +26,9 @@ void MainWindow::createCaptureAreaForm()
         [this] {
             if (m_recorder)
                 m_recorder->StartTimer();
+            if (core::Capture* capture = activeCapture(); capture && m_context.state.FHookStarted)
+                if (const QString problem = m_recoveryOffer->recordingStarted(*capture); !problem.isEmpty())
+                    setStatusPanelText(problem);
         },
         [this] { return activeCapture(); });
     m_captureAreaForm->setObjectName("FormCapture");
@@ -66,7 +70,8 @@ QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
     // The status bar follows whichever capture becomes active.
     connect(sub, &QMdiSubWindow::aboutToActivate, window, &CaptureWindow::FormActivate);
     window->setCloseGuard([this](CaptureWindow& closing) { return confirmCaptureClose(closing); });
-    connect(window, &CaptureWindow::closed, this, [this] {
+    connect(window, &CaptureWindow::closed, this, [this, window] {
+        m_recoveryOffer->captureClosed(window->capture());
         QMetaObject::invokeMethod(
             this, [this] { MySystemCheck(); }, Qt::QueuedConnection);
     });
@@ -127,6 +132,7 @@ bool MainWindow::confirmCaptureClose(CaptureWindow& window)
     box.setEscapeButton(QMessageBox::Cancel);
     switch (box.exec()) {
     case QMessageBox::Discard:
+        m_recoveryOffer->captureDiscarded(window.capture());
         return true;
     case QMessageBox::Save:
         // Closes only when the capture is on disk.

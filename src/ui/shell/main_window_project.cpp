@@ -4,11 +4,14 @@
 
 #include "core/capture/report_log.h"
 #include "core/shell/error.h"
+#include "core/shell/log_file.h"
 #include "core/shell/program_state.h"
+#include "core/storage/journal_recovery.h"
 #include "core/storage/project_paths.h"
 #include "core/storage/project_reader.h"
 #include "core/storage/project_writer.h"
 #include "platform/user_dialogs.h"
+#include "ui/capture/recovery_offer.h"
 #include "ui/editor/capture_window.h"
 #include "ui/shell/app_context.h"
 #include "ui/storage/background_job.h"
@@ -22,6 +25,7 @@
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 namespace gestalo::ui {
 
@@ -102,6 +106,7 @@ bool MainWindow::SaveAll(const QString& chosenPath)
             [this](int done, int total) { m_savingDialog->setProgress(done, total); });
         core::finishSave(outcome, capture, m_context.bitmapList, m_context.state);
         saved = true;
+        m_recoveryOffer->captureSaved(capture);
         window->setSaved(true);
         window->UpDateTreeViewIcons();
         if (!outcome.reloaded)
@@ -222,6 +227,27 @@ bool MainWindow::openProject(const QString& xmlPath, ProjectOpening opening)
     for (const std::string& message : messages)
         report(message);
     return opened;
+}
+
+void MainWindow::recoverInterrupted()
+{
+    if (CheckOpenFile())
+        return; // one capture at a time; the journals wait for the next start
+    std::optional<core::RecoveredRecording> recording = m_recoveryOffer->askAboutInterrupted();
+    if (!recording)
+        return;
+    const std::filesystem::path folder = recording->folder;
+    core::forgetOpenProject(m_context.state);
+    auto* window = new CaptureWindow(m_context);
+    addCaptureWindow(window);
+    core::applyRecovered(std::move(*recording), window->capture(), m_context.bitmapList, m_context.reportLog);
+    m_recoveryOffer->adopt(window->capture(), folder);
+    window->UpDateTreeViewIcons();
+    window->showEditPage();
+    MySystemCheck();
+    setStatusPanelText(latin(window->capture().LabelName));
+    // As after a stop: the save dialog follows a second later.
+    QTimer::singleShot(1000, this, &MainWindow::TimerSaveTimer);
 }
 
 } // namespace gestalo::ui

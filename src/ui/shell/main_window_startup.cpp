@@ -91,6 +91,9 @@ void MainWindow::TimerParamTimer()
     m_echoToStandardError = true;
     switch (command.action) {
     case core::StartupAction::None:
+        // A program that starts us with a command must not meet a question.
+        if (arguments.empty())
+            recoverInterrupted();
         // Not a command: nothing to show, but the caller learns why nothing happened.
         if (!command.message.empty())
             std::fprintf(stderr, "%s\n", command.message.c_str());

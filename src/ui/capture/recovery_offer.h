@@ -1,0 +1,73 @@
+#pragma once
+
+// Looks after the recording journal of the open capture (started with the
+// recording, removed once the capture is saved, kept on request when it is
+// closed unsaved) and, at start-up, offers the journals that earlier runs
+// left behind.
+
+#include <QObject>
+#include <QString>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace gestalo::core {
+class Capture;
+class JournalClaim;
+class RecordingJournal;
+struct RecoveredRecording;
+} // namespace gestalo::core
+
+namespace gestalo::ui {
+
+struct AppContext;
+
+class RecoveryOffer : public QObject {
+    Q_OBJECT
+
+public:
+    // dialogParent: the window the questions belong to.
+    RecoveryOffer(AppContext& context, QWidget* dialogParent);
+    ~RecoveryOffer() override;
+
+    // Where journals go; the user's state folder unless a test says otherwise.
+    void setRoot(std::filesystem::path root) { m_root = std::move(root); }
+    const std::filesystem::path& root() const { return m_root; }
+    // The folder of the journal of the open capture, empty when none.
+    std::filesystem::path currentJournal() const;
+
+    // The recording of capture has just started. Returns why it is not
+    // journaled, empty when it is; the recording goes on either way.
+    QString recordingStarted(core::Capture& capture);
+    // The capture is safe in a project folder: its journal goes.
+    void captureSaved(const core::Capture& capture);
+    // The operator closes the capture without saving: asks whether to keep
+    // the recording for recovery at the next start.
+    void captureDiscarded(const core::Capture& capture);
+    // The capture goes away; a journal still kept for it stays on disk.
+    void captureClosed(const core::Capture& capture);
+    // The program ends: stop following captures, keep what is on disk.
+    void shutdown();
+
+    // Asks about each interrupted journal, oldest first: Recover returns
+    // it, Discard removes it, Later keeps it for the next start.
+    std::optional<core::RecoveredRecording> askAboutInterrupted();
+    // capture now shows the recovered journal: keep it locked until the
+    // capture is saved or closed.
+    void adopt(const core::Capture& capture, const std::filesystem::path& folder);
+
+private:
+    void release();
+
+    AppContext& m_context;
+    QWidget* m_dialogParent;
+    std::filesystem::path m_root;
+    const core::Capture* m_capture = nullptr;
+    std::unique_ptr<core::RecordingJournal> m_journal;
+    std::unique_ptr<core::JournalClaim> m_claim;
+};
+
+} // namespace gestalo::ui

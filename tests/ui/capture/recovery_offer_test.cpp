@@ -1,0 +1,160 @@
+#include "ui/capture/recovery_offer.h"
+
+#include "core/capture/capture.h"
+#include "core/capture/event_records.h"
+#include "core/capture/recording_journal.h"
+#include "core/storage/journal_recovery.h"
+#include "ui/fake_app_context.h"
+#include "ui/ui_test_app.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+using namespace gestalo;
+using testing::ElementsAre;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Clicks, in each question box as it comes up, the button with the next
+// object name of the list.
+class QuestionAnswerer : public QObject {
+public:
+    explicit QuestionAnswerer(QStringList buttons)
+        : m_buttons(std::move(buttons))
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == m_last)
+                return;
+            m_last = box;
+            seen << box->objectName() + ":" + box->text();
+            const QString name = m_buttons.isEmpty() ? QString() : m_buttons.takeFirst();
+            for (QAbstractButton* button : box->buttons())
+                if (button->objectName() == name
+                    || (standardButton(name) != QMessageBox::NoButton
+                        && box->standardButton(button) == standardButton(name)))
+                    return button->click();
+            box->reject();
+        });
+        m_poll.start(5);
+    }
+    QStringList seen;
+
+private:
+    static QMessageBox::StandardButton standardButton(const QString& name)
+    {
+        return name == "Yes" ? QMessageBox::Yes : name == "No" ? QMessageBox::No : QMessageBox::NoButton;
+    }
+
+    QStringList m_buttons;
+    QTimer m_poll;
+    QPointer<QMessageBox> m_last;
+};
+
+class RecoveryOfferTest : public testing::Test, protected test::FakeAppContext {
+protected:
+    RecoveryOfferTest()
+    {
+        test::testApplication();
+        std::string pattern = (fs::temp_directory_path() / "gestalo-recovery-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+        offer.setRoot(root);
+    }
+    ~RecoveryOfferTest() override { fs::remove_all(root); }
+
+    // Starts a journal for capture through the offer and records events into it.
+    void record(core::Capture& capture, int events)
+    {
+        capture.LabelName = "Checkout";
+        capture.appendSimulationLine(core::simulationHeaderLine("1", "Checkout", { 0, 0, 10, 10 }, "", 1920, 1080));
+        ASSERT_TRUE(offer.recordingStarted(capture).isEmpty());
+        for (int i = 0; i < events; ++i) {
+            const std::string n = std::to_string(i);
+            capture.appendActivityLine("Left Mouse Down at X pos 1 and Y pos 2 at time:" + n);
+            capture.appendSimulationLine("<task id=\"task" + n + "\" />");
+            core::AddEventsNode(capture, "event", n, n, "LeftButtonDown", "1", "2", "-1", "0", "0", "0", "1", " ");
+        }
+    }
+    // A journal left by an earlier run with the given number of events.
+    fs::path leftBehind(int events)
+    {
+        core::Capture capture;
+        record(capture, events);
+        const fs::path folder = offer.currentJournal();
+        offer.captureClosed(capture);
+        return folder;
+    }
+
+    fs::path root;
+    ui::RecoveryOffer offer { context, nullptr };
+};
+
+TEST_F(RecoveryOfferTest, DiscardRemovesLaterKeepsRecoverReturnsTheRecording)
+{
+    const fs::path first = leftBehind(2);
+    const fs::path second = leftBehind(3);
+    {
+        QuestionAnswerer answerer({ "Discard", "Later" });
+        EXPECT_FALSE(offer.askAboutInterrupted());
+        ASSERT_EQ(answerer.seen.size(), 2);
+        EXPECT_TRUE(answerer.seen[0].startsWith("RecoveryOffer:A recording of "));
+        EXPECT_TRUE(answerer.seen[0].endsWith(", 2 events was interrupted. Recover it?"))
+            << answerer.seen[0].toStdString();
+    }
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_TRUE(fs::exists(second));
+
+    QuestionAnswerer answerer({ "Recover" });
+    std::optional<core::RecoveredRecording> recovered = offer.askAboutInterrupted();
+    ASSERT_TRUE(recovered);
+    EXPECT_EQ(recovered->events, 3u);
+    core::Capture capture;
+    offer.adopt(capture, recovered->folder);
+    // While the recovered capture is open, no other run offers it.
+    EXPECT_TRUE(core::interruptedJournals(root).empty());
+    offer.captureSaved(capture);
+    EXPECT_FALSE(fs::exists(second));
+}
+
+TEST_F(RecoveryOfferTest, ClosingUnsavedKeepsTheJournalOnlyWhenAsked)
+{
+    for (const auto& [answer, kept] : std::map<QString, bool> { { "Yes", true }, { "No", false } }) {
+        core::Capture capture;
+        record(capture, 1);
+        const fs::path folder = offer.currentJournal();
+        QuestionAnswerer answerer({ answer });
+        offer.captureDiscarded(capture);
+        offer.captureClosed(capture);
+        EXPECT_THAT(answerer.seen,
+            ElementsAre("KeepForRecovery:Keep the recording so that it can be recovered at the next start?"));
+        EXPECT_EQ(fs::exists(folder), kept) << answer.toStdString();
+        EXPECT_EQ(core::interruptedJournals(root).size(), kept ? 1u : 0u) << answer.toStdString();
+        fs::remove_all(folder);
+    }
+}
+
+TEST_F(RecoveryOfferTest, AnUnwritableFolderIsReportedAndTheRecordingGoesOn)
+{
+    offer.setRoot(root / "file");
+    std::ofstream(root / "file") << "not a folder";
+    core::Capture capture;
+    const QString problem = offer.recordingStarted(capture);
+    EXPECT_TRUE(problem.startsWith("Recording without a recovery journal: ")) << problem.toStdString();
+    EXPECT_TRUE(offer.currentJournal().empty());
+}
+
+} // namespace
