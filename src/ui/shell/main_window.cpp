@@ -12,6 +12,7 @@
 #include "ui/capture/tray_icon.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/app_context.h"
+#include "ui/shell/client_connect_window.h"
 #include "ui/shell/document_opener.h"
 #include "ui/shell/warning_dialog.h"
 
@@ -167,11 +168,9 @@ void MainWindow::createMenus()
     QMenu* program = bar->addMenu("Program");
     program->menuAction()->setObjectName("Program1");
     addCommand(program, "MemoryUsage1", "Memory Usage", "Ctrl+M", &MainWindow::MemoryUsage1Click);
-    // Holds Ctrl+C ahead of Close, as in the complete menu; shown once the
-    // server connection exists.
-    QAction* connect = addCommand(program, "ConnecttoServer1", "Connect to Server", "Ctrl+C", nullptr);
-    connect->setVisible(false);
-    connect->setEnabled(false);
+    // Holds Ctrl+C ahead of Close, so that the copy key never closes a
+    // capture unasked.
+    addCommand(program, "ConnecttoServer1", "Connect to Server", "Ctrl+C", &MainWindow::ConnecttoServer1Click);
     program->addSeparator();
     addCommand(program, "Exit1", "Exit", "Ctrl+E", &MainWindow::Exit1Click);
 
@@ -435,6 +434,15 @@ void MainWindow::MemoryUsage1Click()
     } catch (const core::Error& error) {
         m_context.dialogs.showMessage(error.what());
     }
+}
+
+void MainWindow::ConnecttoServer1Click()
+{
+    if (!m_clientConnectWindow)
+        m_clientConnectWindow = new ClientConnectWindow(m_context.dialogs, this);
+    m_clientConnectWindow->show();
+    m_clientConnectWindow->raise();
+    m_clientConnectWindow->activateWindow();
 }
 
 void MainWindow::Helpfiles1Click()

@@ -29,6 +29,7 @@ struct AppContext;
 class AboutBox;
 class CaptureAreaForm;
 class CaptureWindow;
+class ClientConnectWindow;
 class WarningDialog;
 class LogViewer;
 class SettingsWindow;
@@ -81,6 +82,9 @@ public:
     void Vertical1Click();
     void Minimiseall1Click();
     void MemoryUsage1Click();
+    // Program > Connect to Server: one window, kept with its connections.
+    void ConnecttoServer1Click();
+    ClientConnectWindow* clientConnectWindow() const { return m_clientConnectWindow; }
     void Helpfiles1Click();
     void VideoTutorial1Click();
     void About1Click();
@@ -160,6 +164,7 @@ private:
     TrayIcon* m_tray = nullptr;
     CaptureAreaForm* m_captureAreaForm = nullptr;
     WarningDialog* m_warningDialog = nullptr;
+    ClientConnectWindow* m_clientConnectWindow = nullptr;
     SavingProgressDialog* m_savingDialog = nullptr;
     LogViewer* m_logViewer = nullptr;
     SettingsWindow* m_settingsWindow = nullptr;
