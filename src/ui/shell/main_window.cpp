@@ -1,6 +1,7 @@
 #include "ui/shell/main_window.h"
 
 #include "core/capture/journal_recorder.h"
+#include "core/capture/self_capture.h"
 #include "core/shell/error.h"
 #include "core/shell/program_state.h"
 #include "core/shell/shortcut_dispatch.h"
@@ -9,6 +10,7 @@
 #include "platform/system_info.h"
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
+#include "ui/capture/self_capture_filter.h"
 #include "ui/capture/tray_icon.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/app_context.h"
@@ -121,6 +123,7 @@ MainWindow::MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QW
     createToolBars();
     createCaptureAreaForm();
     createProjectWindows();
+    createSelfCapture();
     armStartupTimer();
     qApp->installEventFilter(this);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { MySystemCheck(); });
@@ -129,6 +132,7 @@ MainWindow::MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QW
 MainWindow::~MainWindow()
 {
     delete m_captureAreaForm; // a top-level window of its own
+    delete m_selfCaptureFilter; // sees every event until then: goes before the capturer
     qApp->removeEventFilter(this);
     // Child windows closing during destruction must not call back into a half-destroyed window.
     m_mdiArea->disconnect(this);
@@ -184,6 +188,8 @@ void MainWindow::createMenus()
     addCommand(capture, "Close1", "Close", "Ctrl+C", &MainWindow::Close1Click);
     QAction* deleteItem = addCommand(capture, "Delete1", "Delete", "Ctrl+X", nullptr);
     deleteItem->setVisible(false);
+    addCommand(capture, "SelfCapture1", "Begin Self Capture", "Ctrl+B", &MainWindow::SelfCapture1Click);
+    addCommand(capture, "StopSelfCapture1", "Pause Self Capture", "Ctrl+P", &MainWindow::StopSelfCapture1Click);
     addCommand(capture, "Logfileviewer1", "Log file viewer...", {}, &MainWindow::Logfileviewer1Click);
     addCommand(capture, "Finalize1", "Finalize", {}, &MainWindow::Finalize1Click);
 

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QPointer>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -18,7 +20,8 @@ class QTimer;
 
 namespace gestalo::core {
 class JournalRecorder;
-}
+class SelfCapturer;
+} // namespace gestalo::core
 namespace gestalo::platform {
 class SystemInfo;
 }
@@ -30,6 +33,7 @@ class AboutBox;
 class CaptureAreaForm;
 class CaptureWindow;
 class ClientConnectWindow;
+class SelfCaptureFilter;
 class WarningDialog;
 class LogViewer;
 class SettingsWindow;
@@ -85,6 +89,12 @@ public:
     // Program > Connect to Server: one window, kept with its connections.
     void ConnecttoServer1Click();
     ClientConnectWindow* clientConnectWindow() const { return m_clientConnectWindow; }
+    // Capture > Begin Self Capture, Pause Self Capture (hands the records to
+    // a new capture window), tray > Stop Local Hook (Self).
+    void SelfCapture1Click();
+    void StopSelfCapture1Click();
+    void StopLocalHookSelf1Click();
+    core::SelfCapturer& selfCapturer() { return *m_selfCapturer; }
     void Helpfiles1Click();
     void VideoTutorial1Click();
     void About1Click();
@@ -165,6 +175,9 @@ private:
     CaptureAreaForm* m_captureAreaForm = nullptr;
     WarningDialog* m_warningDialog = nullptr;
     ClientConnectWindow* m_clientConnectWindow = nullptr;
+    std::unique_ptr<core::SelfCapturer> m_selfCapturer;
+    SelfCaptureFilter* m_selfCaptureFilter = nullptr;
+    void createSelfCapture();
     SavingProgressDialog* m_savingDialog = nullptr;
     LogViewer* m_logViewer = nullptr;
     SettingsWindow* m_settingsWindow = nullptr;
