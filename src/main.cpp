@@ -6,6 +6,7 @@
 #include "platform/alsa/alsa_sound_player.h"
 #include "platform/clock.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/sdl/sdl_joystick_source.h"
 #include "platform/x11/x11_button_grabber.h"
 #include "platform/x11/x11_input_source.h"
 #include "platform/x11/x11_keyboard_layout.h"
@@ -102,6 +103,8 @@ int main(int argc, char** argv)
         mainWindow.tray());
     recorder.setBeforeShots(beforeShots.get());
     mainWindow.setRecorder(&recorder);
+    auto joystick = platform::createSdlJoystickSource();
+    mainWindow.setJoystickSource(joystick.get());
 
     if (envSet("WAYLAND_DISPLAY"))
         mainWindow.statusBar()->showMessage("Wayland session: only XWayland windows can be recorded.");

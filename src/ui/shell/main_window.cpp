@@ -1,6 +1,7 @@
 #include "ui/shell/main_window.h"
 
 #include "core/capture/journal_recorder.h"
+#include "core/capture/joystick_capture.h"
 #include "core/capture/self_capture.h"
 #include "core/shell/error.h"
 #include "core/shell/program_state.h"
@@ -10,6 +11,7 @@
 #include "platform/system_info.h"
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
+#include "ui/capture/joystick_poller.h"
 #include "ui/capture/self_capture_filter.h"
 #include "ui/capture/tray_icon.h"
 #include "ui/shell/about_box.h"
@@ -125,6 +127,7 @@ MainWindow::MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QW
     createProjectWindows();
     createSelfCapture();
     armStartupTimer();
+    createJoystickCapture(); // its test area lives in the settings window
     qApp->installEventFilter(this);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { MySystemCheck(); });
 }
@@ -133,6 +136,7 @@ MainWindow::~MainWindow()
 {
     delete m_captureAreaForm; // a top-level window of its own
     delete m_selfCaptureFilter; // sees every event until then: goes before the capturer
+    delete m_joystickPoller; // feeds the joystick capturer
     qApp->removeEventFilter(this);
     // Child windows closing during destruction must not call back into a half-destroyed window.
     m_mdiArea->disconnect(this);

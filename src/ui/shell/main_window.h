@@ -19,12 +19,14 @@ class QToolButton;
 class QTimer;
 
 namespace gestalo::core {
+class JoystickCapturer;
 class JournalRecorder;
 class SelfCapturer;
 } // namespace gestalo::core
 namespace gestalo::platform {
+class JoystickSource;
 class SystemInfo;
-}
+} // namespace gestalo::platform
 
 namespace gestalo::ui {
 
@@ -33,6 +35,8 @@ class AboutBox;
 class CaptureAreaForm;
 class CaptureWindow;
 class ClientConnectWindow;
+class JoystickPoller;
+class JoystickTestArea;
 class SelfCaptureFilter;
 class WarningDialog;
 class LogViewer;
@@ -95,6 +99,11 @@ public:
     void StopSelfCapture1Click();
     void StopLocalHookSelf1Click();
     core::SelfCapturer& selfCapturer() { return *m_selfCapturer; }
+    // The joystick read for joystick capture, from 2 s on; none leaves it out.
+    void setJoystickSource(platform::JoystickSource* source);
+    core::JoystickCapturer& joystickCapturer() { return *m_joystickCapturer; }
+    JoystickPoller* joystickPoller() const { return m_joystickPoller; }
+    JoystickTestArea* joystickTestArea() const { return m_joystickTestArea; }
     void Helpfiles1Click();
     void VideoTutorial1Click();
     void About1Click();
@@ -178,6 +187,10 @@ private:
     std::unique_ptr<core::SelfCapturer> m_selfCapturer;
     SelfCaptureFilter* m_selfCaptureFilter = nullptr;
     void createSelfCapture();
+    std::unique_ptr<core::JoystickCapturer> m_joystickCapturer;
+    JoystickPoller* m_joystickPoller = nullptr;
+    JoystickTestArea* m_joystickTestArea = nullptr;
+    void createJoystickCapture();
     SavingProgressDialog* m_savingDialog = nullptr;
     LogViewer* m_logViewer = nullptr;
     SettingsWindow* m_settingsWindow = nullptr;
