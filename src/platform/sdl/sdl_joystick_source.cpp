@@ -24,6 +24,9 @@ public:
     {
         // Joysticks keep reporting while another program has the focus.
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        // SDL would otherwise turn SIGINT and SIGTERM into quit events that
+        // nobody reads, and the program could no longer be stopped by them.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         m_initialised = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
         if (m_initialised)
             SDL_JoystickEventState(SDL_IGNORE); // polled; nothing may pile up in a queue nobody reads

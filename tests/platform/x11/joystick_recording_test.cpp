@@ -26,6 +26,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 
 namespace {
@@ -157,6 +158,21 @@ TEST(SdlJoystickSource, UnpluggedJoystickIsClosed)
     EXPECT_FALSE(source->read(reading));
     EXPECT_FALSE(source->isOpen());
     EXPECT_FALSE(source->open());
+}
+
+} // namespace
+
+namespace {
+
+// The program must still end on SIGTERM and SIGINT once the joystick is read.
+TEST(SdlJoystickSource, LeavesTheStopSignalsAlone)
+{
+    auto source = platform::createSdlJoystickSource();
+    for (int signal : { SIGTERM, SIGINT }) {
+        struct sigaction action { };
+        ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << signal;
+    }
 }
 
 } // namespace
