@@ -214,7 +214,7 @@ void LogServer::startTransfer(Session& session, std::uint64_t size)
     // Remove first so that a link left at that name is replaced, not followed.
     QFile::remove(partialPath);
     auto file = std::make_unique<QFile>(partialPath);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         m_report("refused \"" + name + "\": cannot write: " + file->errorString().toStdString());
         return;
     }

@@ -108,17 +108,11 @@ ClientConnectWindow::ClientConnectWindow(platform::UserDialogs& dialogs, QWidget
     m_pause->setInterval(kMessagePauseMs);
     connect(m_pause, &QTimer::timeout, this, &ClientConnectWindow::nextStep);
 
-    connect(m_controlSocket, &QAbstractSocket::errorOccurred, this, [this] {
-        showSocketError(m_controlSocket);
-        // Without the control connection the server cannot place the bytes.
-        if (isSending())
-            finishSend(false);
-    });
-    connect(m_dataSocket, &QAbstractSocket::errorOccurred, this, [this] {
-        showSocketError(m_dataSocket);
-        if (isSending())
-            finishSend(false);
-    });
+    // Without either connection the server cannot place the bytes: a send
+    // under way ends before the error is shown.
+    for (QTcpSocket* socket : { m_controlSocket, m_dataSocket })
+        connect(socket, &QAbstractSocket::errorOccurred, this,
+            [this, socket] { failSend(socket->errorString().toStdString()); });
     connect(m_dataSocket, &QAbstractSocket::connected, this, [this] {
         if (m_step == Step::WaitingForData) {
             m_step = Step::Writing;
@@ -155,7 +149,7 @@ void ClientConnectWindow::BitBtn2Click()
     if (isSending())
         return;
     if (m_controlSocket->state() == QAbstractSocket::UnconnectedState) {
-        m_dialogs.showMessage("Error: You are not connected");
+        m_dialogs.showError("Error: You are not connected");
         return;
     }
     // The field keeps only the name; the file is still found where it was.
@@ -176,9 +170,7 @@ void ClientConnectWindow::nextStep()
     case Step::AfterName: {
         QFile file(m_sendPath);
         if (!file.open(QIODevice::ReadOnly)) {
-            m_dialogs.showMessage(
-                QString("Cannot open file \"%1\". %2").arg(m_sendPath, file.errorString()).toStdString());
-            finishSend(false);
+            failSend(QString("Cannot open file \"%1\". %2").arg(m_sendPath, file.errorString()).toStdString());
             return;
         }
         m_announcedSize = file.size();
@@ -194,10 +186,8 @@ void ClientConnectWindow::nextStep()
         return;
     case Step::AfterSize: {
         m_sendFile = std::make_unique<QFile>(m_sendPath);
-        if (!m_sendFile->open(QIODevice::ReadOnly)) {
-            m_dialogs.showMessage(
-                QString("Cannot open file \"%1\". %2").arg(m_sendPath, m_sendFile->errorString()).toStdString());
-            finishSend(false);
+        if (!m_sendFile->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            failSend(QString("Cannot open file \"%1\". %2").arg(m_sendPath, m_sendFile->errorString()).toStdString());
             return;
         }
         m_bytesQueued = 0;
@@ -226,14 +216,16 @@ void ClientConnectWindow::sendFileBytes()
         const QByteArray chunk = m_sendFile->read(std::min(kChunkBytes, m_announcedSize - m_bytesQueued));
         if (chunk.isEmpty())
             break;
-        m_bytesQueued += m_dataSocket->write(chunk);
+        const qint64 written = m_dataSocket->write(chunk);
+        if (written < 0)
+            return; // the socket reports its error itself
+        m_bytesQueued += written;
     }
     const bool fileEnded = m_bytesQueued >= m_announcedSize || m_sendFile->atEnd();
     if (fileEnded && m_dataSocket->bytesToWrite() == 0) {
         if (m_bytesQueued < m_announcedSize) {
-            m_dialogs.showMessage(
+            failSend(
                 QString("The file \"%1\" became shorter while it was sent.").arg(m_fileToPost->text()).toStdString());
-            finishSend(false);
             return;
         }
         m_memo->appendPlainText("File Sent");
@@ -241,18 +233,29 @@ void ClientConnectWindow::sendFileBytes()
     }
 }
 
-void ClientConnectWindow::finishSend(bool sent)
+void ClientConnectWindow::resetSend()
 {
     m_pause->stop();
     m_sendFile.reset();
     m_step = Step::Idle;
     m_send->setEnabled(true);
+}
+
+void ClientConnectWindow::finishSend(bool sent)
+{
+    resetSend();
     emit sendFinished(sent);
 }
 
-void ClientConnectWindow::showSocketError(QTcpSocket* socket)
+void ClientConnectWindow::failSend(const std::string& error)
 {
-    m_dialogs.showMessage(socket->errorString().toStdString());
+    // The send stops before the box is up: its steps must not go on while
+    // the box waits for the operator.
+    const bool wasSending = isSending();
+    resetSend();
+    m_dialogs.showError(error);
+    if (wasSending)
+        emit sendFinished(false);
 }
 
 void ClientConnectWindow::BitBtn3Click() { hide(); }

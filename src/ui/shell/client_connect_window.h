@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QFile;
 class QLineEdit;
@@ -71,8 +72,10 @@ private:
 
     void nextStep();
     void sendFileBytes();
+    void resetSend();
     void finishSend(bool sent);
-    void showSocketError(QTcpSocket* socket);
+    // Ends a send under way, if any, and shows the error.
+    void failSend(const std::string& error);
 
     platform::UserDialogs& m_dialogs;
     quint16 m_controlPort = kControlPort;
