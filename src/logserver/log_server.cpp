@@ -18,6 +18,7 @@ struct LogServer::Session {
     QTcpSocket* data = nullptr;
     QHostAddress peer;
     QByteArray pending; // control bytes of a message not yet ended by a pause
+    bool discarding = false; // dropping an overlong message until the next pause
     QTimer quiet;
     std::string announcedName; // from FILE!, waiting for its SIZE!
     bool nameRefused = false;
@@ -30,6 +31,7 @@ struct LogServer::Session {
 namespace {
 
 constexpr qint64 kReadChunk = 1 << 20;
+constexpr qsizetype kMaxMessageBytes = 1024;
 
 bool samePeer(const QHostAddress& a, const QHostAddress& b)
 {
@@ -153,13 +155,24 @@ void LogServer::controlReadable(Session& session)
     const QByteArray bytes = session.control->readAll();
     if (bytes.isEmpty())
         return;
-    session.pending += bytes;
+    // Real messages are a name or a number: a flood is dropped up to the
+    // next pause, not kept.
+    if (!session.discarding) {
+        session.pending += bytes;
+        if (session.pending.size() > kMaxMessageBytes) {
+            m_report("refused control message from " + peerText(session.peer) + ": longer than "
+                + std::to_string(kMaxMessageBytes) + " bytes");
+            session.pending.clear();
+            session.discarding = true;
+        }
+    }
     session.quiet.start();
 }
 
 void LogServer::flushControl(Session& session)
 {
     session.quiet.stop();
+    session.discarding = false;
     if (session.pending.isEmpty())
         return;
     const std::string chunk = session.pending.toStdString();

@@ -165,6 +165,16 @@ TEST_F(LogServerTest, DataBeforeTheQuietTimeEndsTheSizeMessage)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(stored), {}), "hello");
 }
 
+TEST_F(LogServerTest, EndlessControlMessageIsDropped)
+{
+    auto control = open(server->controlPort());
+    message(*control, QByteArray("FILE!") + QByteArray(4000, 'a'));
+    EXPECT_EQ(waitLine(), "refused control message from 127.0.0.1: longer than 1024 bytes");
+    message(*control, "FILE!after.log");
+    message(*control, "SIZE!0");
+    EXPECT_EQ(waitLine(), "stored after.log 0");
+}
+
 TEST_F(LogServerTest, DataConnectionWithoutControlIsRefused)
 {
     auto data = open(server->dataPort());
