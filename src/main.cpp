@@ -11,6 +11,7 @@
 #include "platform/alsa/alsa_sound_player.h"
 #include "platform/clock.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/sdl/sdl_joystick_source.h"
 #include "platform/x11/x11_button_grabber.h"
 #include "platform/x11/x11_desktop_settings.h"
 #include "platform/x11/x11_input_source.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv)
         mainWindow.tray());
     recorder.setBeforeShots(beforeShots.get());
     mainWindow.setRecorder(&recorder);
+    auto joystick = platform::createSdlJoystickSource();
+    mainWindow.setJoystickSource(joystick.get());
 
     ui::QtToolkitHints toolkit;
     core::UserSettingsStore store(core::UserSettingsStore::defaultPath());

@@ -425,4 +425,13 @@ void JournalRecorder::stopSequence(int64_t duration, StopTrigger trigger)
         m_host.setStatusPanelText(capture->LabelName);
 }
 
+void JournalRecorder::restartDelayShots()
+{
+    m_state.SnapCounter = 0;
+    if (m_timerDelay->intervalMs() != m_state.iTimerSpeed)
+        m_timerDelay->setIntervalMs(m_state.iTimerSpeed);
+    if (!m_timerDelay->isActive())
+        m_timerDelay->start();
+}
+
 } // namespace gestalo::core

@@ -74,6 +74,8 @@ public:
     // One input record of the desktop.
     void JournalProc(const platform::HookRecord& record);
     void TimerDelayTimer();
+    // Delayed screenshots after an event recorded elsewhere (a joystick button).
+    void restartDelayShots();
     void TimerSystemTrayTimer();
     // Tray stop: the tray menu item and a click on the tray icon.
     void StopGlobalHook1Click();

@@ -3,6 +3,8 @@
 #include "ui/capture/recovery_offer.h"
 
 #include "core/capture/journal_recorder.h"
+#include "core/capture/joystick_capture.h"
+#include "core/capture/self_capture.h"
 #include "core/shell/error.h"
 #include "core/shell/program_state.h"
 #include "core/shell/shortcut_dispatch.h"
@@ -11,9 +13,12 @@
 #include "platform/system_info.h"
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
+#include "ui/capture/joystick_poller.h"
+#include "ui/capture/self_capture_filter.h"
 #include "ui/capture/tray_icon.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/app_context.h"
+#include "ui/shell/client_connect_window.h"
 #include "ui/shell/document_opener.h"
 #include "ui/shell/warning_dialog.h"
 
@@ -124,7 +129,9 @@ MainWindow::MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QW
     createToolBars();
     createCaptureAreaForm();
     createProjectWindows();
+    createSelfCapture();
     armStartupTimer();
+    createJoystickCapture(); // its test area lives in the settings window
     qApp->installEventFilter(this);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { MySystemCheck(); });
 }
@@ -133,6 +140,8 @@ MainWindow::~MainWindow()
 {
     m_recoveryOffer->shutdown();
     delete m_captureAreaForm; // a top-level window of its own
+    delete m_selfCaptureFilter; // sees every event until then: goes before the capturer
+    delete m_joystickPoller; // feeds the joystick capturer
     qApp->removeEventFilter(this);
     // Child windows closing during destruction must not call back into a half-destroyed window.
     m_mdiArea->disconnect(this);
@@ -172,11 +181,9 @@ void MainWindow::createMenus()
     QMenu* program = bar->addMenu("Program");
     program->menuAction()->setObjectName("Program1");
     addCommand(program, "MemoryUsage1", "Memory Usage", "Ctrl+M", &MainWindow::MemoryUsage1Click);
-    // Holds Ctrl+C ahead of Close, as in the complete menu; shown once the
-    // server connection exists.
-    QAction* connect = addCommand(program, "ConnecttoServer1", "Connect to Server", "Ctrl+C", nullptr);
-    connect->setVisible(false);
-    connect->setEnabled(false);
+    // Holds Ctrl+C ahead of Close, so that the copy key never closes a
+    // capture unasked.
+    addCommand(program, "ConnecttoServer1", "Connect to Server", "Ctrl+C", &MainWindow::ConnecttoServer1Click);
     program->addSeparator();
     addCommand(program, "Exit1", "Exit", "Ctrl+E", &MainWindow::Exit1Click);
 
@@ -190,6 +197,8 @@ void MainWindow::createMenus()
     addCommand(capture, "Close1", "Close", "Ctrl+C", &MainWindow::Close1Click);
     QAction* deleteItem = addCommand(capture, "Delete1", "Delete", "Ctrl+X", nullptr);
     deleteItem->setVisible(false);
+    addCommand(capture, "SelfCapture1", "Begin Self Capture", "Ctrl+B", &MainWindow::SelfCapture1Click);
+    addCommand(capture, "StopSelfCapture1", "Pause Self Capture", "Ctrl+P", &MainWindow::StopSelfCapture1Click);
     addCommand(capture, "Logfileviewer1", "Log file viewer...", {}, &MainWindow::Logfileviewer1Click);
     addCommand(capture, "Finalize1", "Finalize", {}, &MainWindow::Finalize1Click);
 
@@ -442,6 +451,15 @@ void MainWindow::MemoryUsage1Click()
     } catch (const core::Error& error) {
         m_context.dialogs.showMessage(error.what());
     }
+}
+
+void MainWindow::ConnecttoServer1Click()
+{
+    if (!m_clientConnectWindow)
+        m_clientConnectWindow = new ClientConnectWindow(m_context.dialogs, this);
+    m_clientConnectWindow->show();
+    m_clientConnectWindow->raise();
+    m_clientConnectWindow->activateWindow();
 }
 
 void MainWindow::Helpfiles1Click()

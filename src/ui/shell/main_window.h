@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QPointer>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -17,11 +19,14 @@ class QToolButton;
 class QTimer;
 
 namespace gestalo::core {
+class JoystickCapturer;
 class JournalRecorder;
-}
+class SelfCapturer;
+} // namespace gestalo::core
 namespace gestalo::platform {
+class JoystickSource;
 class SystemInfo;
-}
+} // namespace gestalo::platform
 
 namespace gestalo::ui {
 
@@ -29,6 +34,10 @@ struct AppContext;
 class AboutBox;
 class CaptureAreaForm;
 class CaptureWindow;
+class ClientConnectWindow;
+class JoystickPoller;
+class JoystickTestArea;
+class SelfCaptureFilter;
 class WarningDialog;
 class LogViewer;
 class SettingsWindow;
@@ -83,6 +92,20 @@ public:
     void Vertical1Click();
     void Minimiseall1Click();
     void MemoryUsage1Click();
+    // Program > Connect to Server: one window, kept with its connections.
+    void ConnecttoServer1Click();
+    ClientConnectWindow* clientConnectWindow() const { return m_clientConnectWindow; }
+    // Capture > Begin Self Capture, Pause Self Capture (hands the records to
+    // a new capture window), tray > Stop Local Hook (Self).
+    void SelfCapture1Click();
+    void StopSelfCapture1Click();
+    void StopLocalHookSelf1Click();
+    core::SelfCapturer& selfCapturer() { return *m_selfCapturer; }
+    // The joystick read for joystick capture, from 2 s on; none leaves it out.
+    void setJoystickSource(platform::JoystickSource* source);
+    core::JoystickCapturer& joystickCapturer() { return *m_joystickCapturer; }
+    JoystickPoller* joystickPoller() const { return m_joystickPoller; }
+    JoystickTestArea* joystickTestArea() const { return m_joystickTestArea; }
     void Helpfiles1Click();
     void VideoTutorial1Click();
     void About1Click();
@@ -170,6 +193,14 @@ private:
     TrayIcon* m_tray = nullptr;
     CaptureAreaForm* m_captureAreaForm = nullptr;
     WarningDialog* m_warningDialog = nullptr;
+    ClientConnectWindow* m_clientConnectWindow = nullptr;
+    std::unique_ptr<core::SelfCapturer> m_selfCapturer;
+    SelfCaptureFilter* m_selfCaptureFilter = nullptr;
+    void createSelfCapture();
+    std::unique_ptr<core::JoystickCapturer> m_joystickCapturer;
+    JoystickPoller* m_joystickPoller = nullptr;
+    JoystickTestArea* m_joystickTestArea = nullptr;
+    void createJoystickCapture();
     SavingProgressDialog* m_savingDialog = nullptr;
     LogViewer* m_logViewer = nullptr;
     SettingsWindow* m_settingsWindow = nullptr;

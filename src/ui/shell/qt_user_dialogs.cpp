@@ -14,4 +14,12 @@ void QtUserDialogs::showMessage(const std::string& text)
     box.exec();
 }
 
+void QtUserDialogs::showError(const std::string& text)
+{
+    QMessageBox box(
+        QMessageBox::Critical, QApplication::applicationName(), messageText(text), QMessageBox::Ok, m_parent);
+    box.setObjectName("UserMessage");
+    box.exec();
+}
+
 } // namespace gestalo::ui

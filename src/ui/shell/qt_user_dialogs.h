@@ -15,6 +15,7 @@ public:
     }
     void setParent(QWidget* parent) { m_parent = parent; }
     void showMessage(const std::string& text) override;
+    void showError(const std::string& text) override;
 
 private:
     QWidget* m_parent;
