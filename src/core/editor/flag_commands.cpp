@@ -113,4 +113,13 @@ std::string clearedContent(std::string_view text)
     return cleared;
 }
 
+std::string typedNodeText(std::string_view typed)
+{
+    std::string text(typed);
+    for (char& c : text)
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
 } // namespace gestalo::core

@@ -64,6 +64,11 @@ std::vector<NodeTextEdit> attributeEdits(
 // stays as it is.
 std::string clearedContent(std::string_view text);
 
+// A whole node text as the operator typed it, made safe to save: the tree
+// file gives tabs (nesting) and line breaks (one node a line) a meaning, so
+// they become blanks. Anything else is kept as typed.
+std::string typedNodeText(std::string_view typed);
+
 inline constexpr std::string_view kCannotDeleteEvent = "You cannot delete an event.";
 inline constexpr std::string_view kCannotSetEventContent = "You cannot set the content of an event, but its children.";
 

@@ -141,7 +141,7 @@ void FlagCommandActions::contentTyped(const QString& text)
 {
     if (!m_contentNode)
         return;
-    m_contentNode->setText(text.toLatin1().toStdString());
+    m_contentNode->setText(core::typedNodeText(text.toLatin1().toStdString()));
     m_context.capture().notifyEventNodeChanged(*m_contentNode);
     core::UpDateTreeViewIcons(m_context.capture().eventTree());
     m_context.eventTreeModel().iconsChanged();

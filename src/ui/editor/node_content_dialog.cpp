@@ -31,7 +31,9 @@ void NodeContentDialog::openAt(const QString& text, const QPoint& topLeft)
     // fill is to be applied like any change.
     m_edit->setText(text);
     emit textEdited(m_edit->text());
-    m_edit->selectAll();
+    // Every keystroke is applied at once: a selected text would be gone with
+    // the first one.
+    m_edit->end(false);
     move(topLeft);
     show();
     raise();

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QUndoStack>
 
+#include <tuple>
+
 namespace gestalo::ui {
 
 void MainWindow::createEditorCommands()
@@ -68,9 +70,12 @@ void MainWindow::createEditorCommands()
     flags->setPopupMode(QToolButton::InstantPopup);
     flags->setMenu(m_flagsMenu);
     bar->addWidget(flags);
-    for (const char* name : { "Undo1", "Redo1" }) {
+    for (const auto& [name, caption, icon] : { std::tuple { "Undo1", "Undo", QStyle::SP_ArrowBack },
+             std::tuple { "Redo1", "Redo", QStyle::SP_ArrowForward } }) {
         QAction* a = action(name);
-        a->setIcon(style()->standardIcon(name[0] == 'U' ? QStyle::SP_ArrowBack : QStyle::SP_ArrowForward));
+        a->setIcon(style()->standardIcon(icon));
+        // The menu text carries the shortcut; the button shows the word alone.
+        a->setIconText(caption);
         bar->addAction(a);
     }
     bar->hide();

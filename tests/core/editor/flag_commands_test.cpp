@@ -3,6 +3,7 @@
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "core/editor/tree_node.h"
+#include "core/storage/tree_text.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,21 @@ TEST(ClearedContent, KeepsNameAndQuotes)
     };
     for (const auto& [text, cleared] : cases)
         EXPECT_EQ(clearedContent(text), cleared) << text;
+}
+
+TEST(TypedNodeText, KeepsTheTreeFileReadable)
+{
+    // A leading tab would nest the node under its neighbour once saved and read back.
+    EXPECT_EQ(typedNodeText("\tfail=\"1\""), " fail=\"1\"");
+    EXPECT_EQ(typedNodeText("a\r\nb\tc"), "a  b c");
+    EXPECT_EQ(typedNodeText("any \"text\" <&>"), "any \"text\" <&>");
+
+    Capture capture;
+    TreeNode& event = addEvent(capture, 1);
+    child(event, "fail=").setText(typedNodeText("\tfail=\"1\""));
+    const std::unique_ptr<TreeNode> reread = parseTreeText(treeText(capture.eventTree()), "events");
+    ASSERT_EQ(reread->childCount(), 1);
+    EXPECT_EQ(reread->child(0).childCount(), 17);
 }
 
 class AttributeEditsTest : public ::testing::Test {
