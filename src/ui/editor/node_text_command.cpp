@@ -5,6 +5,8 @@
 #include "ui/editor/editor_context.h"
 #include "ui/editor/event_tree_model.h"
 
+#include <algorithm>
+
 namespace gestalo::ui {
 
 NodeTextCommand::NodeTextCommand(
