@@ -128,12 +128,15 @@ QWidget* CaptureWindow::createEditPage()
     auto* page = new QWidget;
     page->setObjectName("TabSheetEdit");
 
-    m_flagActions = new FlagCommandActions(*m_editor, this);
+    m_flagActions = new FlagCommandActions(*m_editor, m_context.dialogs, this);
     m_taskModelPane = new TaskModelPane(*m_editor);
     m_eventTreePane = new EventTreePane(*m_editor, *m_flagActions);
     m_fieldsPanel = new EventFieldsPanel(*m_editor);
     m_beforeImagePane = new BeforeImagePane;
     m_afterImageStrip = new ImageStrip(*m_editor);
+    connect(m_fieldsPanel, &EventFieldsPanel::flagChosen, m_flagActions, &FlagCommandActions::flagChosen);
+    connect(m_fieldsPanel, &EventFieldsPanel::descriptionLeft, m_flagActions, &FlagCommandActions::descriptionLeft);
+    connect(m_flagActions, &FlagCommandActions::flagMarked, m_fieldsPanel, &EventFieldsPanel::showFlag);
 
     auto* userGroup = namedGroup("User Activity", "GroupBoxUserActivity");
     auto* userSplit = namedSplitter(Qt::Horizontal, "SplitterUserActivity");

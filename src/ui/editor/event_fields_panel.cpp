@@ -4,6 +4,7 @@
 #include "ui/editor/editor_context.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -51,8 +52,9 @@ QWidget* EventFieldsPanel::createBands()
     addText(imagesForm, "Before:", "JvEditBefore", F::Before);
     addText(imagesForm, "After:", "JvEditAfter", F::After);
     addText(imagesForm, "Description", "JvEditDescription", F::Description);
-    // Editable once the description command is wired to it.
-    m_fields[F::Description]->setReadOnly(true);
+    // The one field the operator types in; leaving it writes it into every selected event.
+    m_fields[F::Description]->setReadOnly(false);
+    m_fields[F::Description]->installEventFilter(this);
 
     auto [flags, flagsForm] = band("Flags", "BandFlags");
     struct FlagBox {
@@ -71,8 +73,9 @@ QWidget* EventFieldsPanel::createBands()
         combo->setObjectName(b.name);
         combo->addItems(b.items);
         combo->setCurrentIndex(0);
-        // Shows the flags only until the flag commands are wired to the boxes.
-        combo->setEnabled(false);
+        // Only the operator's choice writes; showing an event sets the box quietly.
+        const F field = b.field;
+        connect(combo, &QComboBox::activated, this, [this, field](int item) { emit flagChosen(field, item); });
         flagsForm->addRow(combo);
         m_flagBoxes[b.field] = combo;
     }
@@ -108,6 +111,23 @@ QComboBox* EventFieldsPanel::flagBox(core::EventField f) const
 {
     const auto it = m_flagBoxes.find(f);
     return it == m_flagBoxes.end() ? nullptr : it->second;
+}
+
+void EventFieldsPanel::showFlag(core::EventField f, int item)
+{
+    if (QComboBox* box = flagBox(f)) {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(item);
+    }
+}
+
+bool EventFieldsPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // On every exit, changed or not: an unchanged text is written again
+    // into every selected event.
+    if (event->type() == QEvent::FocusOut && watched == m_fields[core::EventField::Description])
+        emit descriptionLeft(m_fields[core::EventField::Description]->text());
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void EventFieldsPanel::showFields(core::TreeNode* node)

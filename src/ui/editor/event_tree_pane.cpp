@@ -2,6 +2,7 @@
 
 #include "core/editor/tree_node.h"
 #include "ui/editor/editor_context.h"
+#include "ui/editor/event_caption_delegate.h"
 #include "ui/editor/event_tree_model.h"
 #include "ui/editor/event_tree_view.h"
 #include "ui/editor/flag_command_actions.h"
@@ -24,6 +25,7 @@ EventTreePane::EventTreePane(EditorContext& context, FlagCommandActions& actions
     m_view = new EventTreeView;
     m_view->setObjectName("TreeViewEvents");
     m_view->setModel(&m_context.eventTreeModel());
+    m_view->setItemDelegate(new EventCaptionDelegate(m_view));
     connect(m_view, &EventTreeView::pressed, this, &EventTreePane::pressed);
     connect(m_view, &EventTreeView::released, this, [this](const QModelIndex& index) { released(index); });
     connect(m_view, &EventTreeView::keyboardMoved, this, &EventTreePane::keyboardMoved);
@@ -31,7 +33,10 @@ EventTreePane::EventTreePane(EditorContext& context, FlagCommandActions& actions
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName("PopupMenuTreeView");
     actions.fillMenu(*m_popupMenu);
-    connect(m_view, &EventTreeView::contextMenuWanted, this, [this](const QPoint& at) { m_popupMenu->popup(at); });
+    connect(m_view, &EventTreeView::contextMenuWanted, this, [this, &actions](const QPoint& at) {
+        actions.setMenuPoint(at);
+        m_popupMenu->popup(at);
+    });
 
     auto* navigation = namedGroup("Navigation", "GroupBoxNavigation");
     m_previous = new QToolButton;

@@ -1,38 +1,66 @@
 #include "ui/editor/flag_command_actions.h"
 
+#include "core/editor/tree_node.h"
+#include "platform/user_dialogs.h"
 #include "ui/editor/editor_context.h"
+#include "ui/editor/event_tree_model.h"
+#include "ui/editor/node_content_dialog.h"
+#include "ui/editor/node_text_command.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace gestalo::ui {
 
-FlagCommandActions::FlagCommandActions(EditorContext& context, QObject* parent)
+namespace {
+
+struct MarkAction {
+    const char* objectName;
+    const char* caption;
+    core::MarkCommand command;
+};
+
+constexpr MarkAction kMarkActions[] = {
+    { "MarkasTextInput1", "Mark as Text Input", core::MarkCommand::MarkAsTextInput },
+    { "UnmarkasTextInput1", "Unmark as Text Input", core::MarkCommand::UnmarkAsTextInput },
+    { "MarkasTextComplete1", "Mark as Text Complete", core::MarkCommand::MarkAsTextComplete },
+    { "MarkasSoftFail1", "Mark as Soft Fail", core::MarkCommand::MarkAsSoftFail },
+    { "MarkasHardFail1", "Mark as Hard Fail", core::MarkCommand::MarkAsHardFail },
+    { "MarkasImmersive1", "Mark as Immersive", core::MarkCommand::MarkAsImmersive },
+    { "MarkasnonImmersive1", "Mark as non Immersive", core::MarkCommand::MarkAsNonImmersive },
+    { "Valid1", "Valid", core::MarkCommand::Valid },
+    { "Nonvalid1", "Non valid", core::MarkCommand::NonValid },
+};
+
+} // namespace
+
+FlagCommandActions::FlagCommandActions(EditorContext& context, platform::UserDialogs& dialogs, QObject* parent)
     : QObject(parent)
     , m_context(context)
+    , m_dialogs(dialogs)
 {
-    add("Delete1", "Clear contents");
-    add("SetContent1", "Set  Content");
-    add("MarkasTextInput1", "Mark as Text Input");
-    add("UnmarkasTextInput1", "Unmark as Text Input");
-    add("MarkasTextComplete1", "Mark as Text Complete");
-    add("MarkasSoftFail1", "Mark as Soft Fail");
-    add("MarkasHardFail1", "Mark as Hard Fail");
-    add("MarkasImmersive1", "Mark as Immersive");
-    add("MarkasnonImmersive1", "Mark as non Immersive");
-    add("Valid1", "Valid");
-    add("Nonvalid1", "Non valid");
-    QAction* fromTo = add("SelectSiblings", "Select From-To");
-    fromTo->setEnabled(true);
-    connect(fromTo, &QAction::triggered, this, [this] { m_context.startFromTo(); });
+    connect(add("Delete1", "Clear contents"), &QAction::triggered, this, &FlagCommandActions::Delete1Click);
+    connect(add("SetContent1", "Set  Content"), &QAction::triggered, this, &FlagCommandActions::SetContent1Click);
+    for (const MarkAction& m : kMarkActions) {
+        const core::MarkCommand command = m.command;
+        connect(add(m.objectName, m.caption), &QAction::triggered, this, [this, command] { mark(command); });
+    }
+    connect(add("SelectSiblings", "Select From-To"), &QAction::triggered, this, [this] { m_context.startFromTo(); });
+    // The commands point into the tree; a dialog left open must not outlive it.
+    connect(&m_context, &EditorContext::treeReset, this, [this] {
+        m_contentNode = nullptr;
+        if (m_contentDialog)
+            m_contentDialog->reject();
+    });
 }
 
 QAction* FlagCommandActions::add(const QString& objectName, const QString& caption)
 {
     auto* a = new QAction(caption, this);
     a->setObjectName(objectName);
-    // Enabled by whoever connects the command.
-    a->setEnabled(false);
     return a;
 }
 
@@ -53,6 +81,99 @@ void FlagCommandActions::fillMenu(QMenu& menu)
     QMenu* validation = flags->addMenu("Validation");
     validation->addActions({ action("Valid1"), action("Nonvalid1") });
     menu.addAction(action("SelectSiblings"));
+}
+
+void FlagCommandActions::mark(core::MarkCommand command)
+{
+    core::TreeNode* node = m_context.selection().selected();
+    if (!node)
+        return;
+    const core::MarkOutcome outcome = core::markAttribute(node->text(), command);
+    if (!outcome.applies) {
+        if (!outcome.refusal.empty())
+            m_dialogs.showMessage(std::string(outcome.refusal));
+        return;
+    }
+    applyNodeTexts(m_context, { { node, outcome.newText } }, NodeTextCommand::Icons::Keep,
+        QString("Set %1").arg(QString::fromLatin1(outcome.newText)));
+    emit flagMarked(outcome.box, outcome.item);
+}
+
+void FlagCommandActions::Delete1Click()
+{
+    core::TreeNode* node = m_context.selection().selected();
+    if (!node)
+        return;
+    if (node->text() == "event") {
+        m_dialogs.showMessage(std::string(core::kCannotDeleteEvent));
+        return;
+    }
+    applyNodeTexts(m_context, { { node, core::clearedContent(node->text()) } }, NodeTextCommand::Icons::Recompute,
+        "Clear contents");
+}
+
+void FlagCommandActions::SetContent1Click()
+{
+    core::TreeNode* node = m_context.selection().selected();
+    if (!node)
+        return;
+    if (node->text() == "event") {
+        m_dialogs.showMessage(std::string(core::kCannotSetEventContent));
+        return;
+    }
+    if (!m_contentDialog) {
+        m_contentDialog = new NodeContentDialog(qobject_cast<QWidget*>(QApplication::activeWindow()));
+        connect(m_contentDialog, &NodeContentDialog::textEdited, this, &FlagCommandActions::contentTyped);
+        connect(m_contentDialog, &QDialog::finished, this, &FlagCommandActions::contentDialogClosed);
+        // Owned here: the dialog's parent window may go first.
+        connect(this, &QObject::destroyed, m_contentDialog, &QObject::deleteLater);
+    }
+    m_contentNode = node;
+    m_contentBefore = node->text();
+    // From the popup menu the dialog opens where the menu was; from the main
+    // window's menu or tool bar, at the pointer.
+    const QPoint at = m_menuPointSet ? m_menuPoint : QCursor::pos();
+    m_menuPointSet = false;
+    m_contentDialog->openAt(QString::fromLatin1(node->text()), at);
+}
+
+void FlagCommandActions::contentTyped(const QString& text)
+{
+    if (!m_contentNode)
+        return;
+    m_contentNode->setText(core::typedNodeText(text.toLatin1().toStdString()));
+    m_context.capture().notifyEventNodeChanged(*m_contentNode);
+    core::UpDateTreeViewIcons(m_context.capture().eventTree());
+    m_context.eventTreeModel().iconsChanged();
+}
+
+void FlagCommandActions::contentDialogClosed()
+{
+    core::TreeNode* node = m_contentNode;
+    m_contentNode = nullptr;
+    if (!node || node->text() == m_contentBefore)
+        return;
+    // The typing is already applied; record it as one step from the text
+    // before the dialog to the text it was closed with.
+    std::string typed = node->text();
+    node->setText(m_contentBefore);
+    applyNodeTexts(m_context, { { node, std::move(typed) } }, NodeTextCommand::Icons::Recompute, "Set  Content");
+}
+
+void FlagCommandActions::flagChosen(core::EventField box, int item)
+{
+    const std::string_view name = core::flagAttributeName(box);
+    if (name.empty() || item < 0)
+        return;
+    applyNodeTexts(m_context, core::attributeEdits(m_context.selection().nodes(), name, std::to_string(item)),
+        NodeTextCommand::Icons::Keep, QString("Set %1").arg(QString::fromLatin1(name.data(), name.size())));
+}
+
+void FlagCommandActions::descriptionLeft(const QString& text)
+{
+    applyNodeTexts(m_context,
+        core::attributeEdits(m_context.selection().nodes(), "description", text.toLatin1().toStdString()),
+        NodeTextCommand::Icons::Keep, "Set description");
 }
 
 } // namespace gestalo::ui

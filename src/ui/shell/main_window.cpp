@@ -127,6 +127,7 @@ MainWindow::MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QW
 
     createMenus();
     createToolBars();
+    createEditorCommands();
     createCaptureAreaForm();
     createProjectWindows();
     createSelfCapture();

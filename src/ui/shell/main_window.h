@@ -109,6 +109,9 @@ public:
     void Helpfiles1Click();
     void VideoTutorial1Click();
     void About1Click();
+    // Editing commands of the active capture window.
+    void Undo1Click();
+    void Redo1Click();
     // Projects.
     void Save1Click();
     void TimerSaveTimer();
@@ -171,6 +174,12 @@ private:
     void createMenus();
     void createToolBars();
     void createCaptureAreaForm();
+    void createEditorCommands();
+    // The Editor menu and tool bar follow the window's Edit page.
+    void connectEditorCommands(CaptureWindow* window);
+    void hideEditorCommands();
+    // The Editor menu holds the active capture window's own commands.
+    void followActiveCaptureWindow();
     void createProjectWindows();
     void armStartupTimer();
     QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
@@ -213,6 +222,9 @@ private:
     QMap<QString, QAction*> m_actions;
     QMap<QString, QToolBar*> m_toolBars;
     QMenu* m_thumbsMenu = nullptr;
+    QMenu* m_editorMenu = nullptr;
+    QMenu* m_flagsMenu = nullptr;
+    QPointer<CaptureWindow> m_editorCommandsOf;
     qint64 m_quietUntilMs = 0; // no system check on the activation a message box causes
 };
 

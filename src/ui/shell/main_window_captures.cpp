@@ -70,6 +70,7 @@ QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
     // The status bar follows whichever capture becomes active.
     connect(sub, &QMdiSubWindow::aboutToActivate, window, &CaptureWindow::FormActivate);
     window->setCloseGuard([this](CaptureWindow& closing) { return confirmCaptureClose(closing); });
+    connectEditorCommands(window);
     connect(window, &CaptureWindow::closed, this, [this, window] {
         m_recoveryOffer->captureClosed(window->capture());
         QMetaObject::invokeMethod(

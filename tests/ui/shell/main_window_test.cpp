@@ -1,12 +1,15 @@
 #include "core/capture/journal_recorder.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
+#include "core/editor/tree_node.h"
 #include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/capture/capture_area_form.h"
 #include "ui/capture/tray_icon.h"
 #include "ui/editor/capture_window.h"
+#include "ui/editor/editor_context.h"
 #include "ui/editor/editor_fixture.h"
+#include "ui/editor/flag_command_actions.h"
 #include "ui/fake_app_context.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
@@ -24,6 +27,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -454,6 +458,51 @@ TEST_F(MainWindowTest, WarningDialogPlaysTwoTonesWhenShown)
     EXPECT_EQ(sound.played[1].size(), 46u + 1653u); // 800 Hz, 150 ms
     EXPECT_EQ(window.warningDialog()->windowTitle(), "WARNING");
     window.warningDialog()->reject();
+}
+
+TEST_F(MainWindowTest, EditorMenuFollowsTheEditPageAndItsKeysReachTheUndoStack)
+{
+    ui::CaptureWindow* capture = addRecordedCapture(window, context, "flags");
+    QAction* editorMenu = window.action("Editor2");
+    QToolBar* editorBar = window.toolBar("ToolBarEditor");
+    EXPECT_FALSE(editorMenu->isEnabled());
+    EXPECT_FALSE(editorBar->isVisible());
+
+    capture->showEditPage();
+    EXPECT_TRUE(editorMenu->isEnabled());
+    EXPECT_TRUE(editorBar->isVisible());
+    EXPECT_TRUE(window.action("Editor1")->isChecked());
+
+    // The Editor menu holds the capture window's own commands.
+    core::TreeNode& event = capture->capture().eventTree().child(0);
+    core::TreeNode& fail = event.child(14);
+    capture->editorContext().selection().selectOnly(&fail);
+    capture->RefreshTreeViewNode(&fail);
+    QAction* hardFail = window.action("MarkasHardFail1");
+    ASSERT_EQ(hardFail, capture->flagActions().action("MarkasHardFail1"));
+    hardFail->trigger();
+    EXPECT_EQ(fail.text(), "fail=\"1\"");
+
+    QWidget* tree = capture->findChild<QWidget*>("TreeViewEvents");
+    tree->setFocus();
+    press(tree, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fail.text(), "fail=\"0\"");
+    press(tree, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(fail.text(), "fail=\"1\"");
+
+    // In a text field Ctrl+Z is the field's own.
+    auto* description = capture->findChild<QLineEdit*>("JvEditDescription");
+    description->setFocus();
+    QTest::keyClicks(description, "x");
+    press(description, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fail.text(), "fail=\"1\"");
+    EXPECT_FALSE(description->text().endsWith('x'));
+
+    capture->pages()->setCurrentIndex(0);
+    EXPECT_FALSE(editorMenu->isEnabled());
+    EXPECT_FALSE(editorBar->isVisible());
+    press(tree, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(fail.text(), "fail=\"1\"") << "the Editor keys act only while its menu is enabled";
 }
 
 TEST_F(MainWindowTest, TrayFollowsTheRecorder)

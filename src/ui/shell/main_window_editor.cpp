@@ -1,0 +1,138 @@
+// The main window's Editor menu and tool bar: shown while a capture window's
+// Edit page is, acting on the active capture window. The editing commands
+// are that window's own actions, so the menus and its popup menu never
+// disagree; Ctrl+Z and Ctrl+Y reach its undo stack through the program's
+// shortcut dispatch.
+
+#include "ui/editor/capture_window.h"
+#include "ui/editor/editor_context.h"
+#include "ui/editor/flag_command_actions.h"
+#include "ui/shell/main_window.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include <tuple>
+
+namespace gestalo::ui {
+
+void MainWindow::createEditorCommands()
+{
+    // Between Thumbs and Help.
+    m_editorMenu = new QMenu("Editor", this);
+    m_editorMenu->menuAction()->setObjectName("Editor2");
+    menuBar()->insertMenu(action("Help1"), m_editorMenu);
+    addCommand(m_editorMenu, "OpenTaskModel1", "Open Task Model (Enpty Scenario)", "Ctrl+Alt+O", nullptr);
+    addCommand(m_editorMenu, "SaveSimulationFileEmptyScenario1", "Save Simulation File (Processed Scenario)",
+        "Ctrl+Alt+S", nullptr);
+    addCommand(m_editorMenu, "ExportSimulationFile1", "Export Simulation File (Save copy of)", "Ctrl+Alt+E", nullptr)
+        ->setVisible(false);
+    m_editorMenu->addSeparator();
+    addCommand(m_editorMenu, "SetHotArea1", "Set Hot Area", "Ctrl+Alt+H", nullptr);
+    addCommand(m_editorMenu, "DeleteHotArea1", "Delete Hot Area", "Ctrl+Alt+D", nullptr);
+    addCommand(m_editorMenu, "SetColorforHotArea1", "Set Color for Hot Area", "Ctrl+Alt+C", nullptr);
+    m_editorMenu->addSeparator();
+    addCommand(m_editorMenu, "DragEnable1", "Drag Enable", {}, nullptr)->setCheckable(true);
+    m_editorMenu->addSeparator();
+    // Filled with the active capture window's own commands.
+    m_flagsMenu = m_editorMenu->addMenu("Event");
+    m_flagsMenu->menuAction()->setObjectName("EventCommands1");
+    addCommand(m_editorMenu, "Undo1", "Undo", "Ctrl+Z", &MainWindow::Undo1Click);
+    addCommand(m_editorMenu, "Redo1", "Redo", "Ctrl+Y", &MainWindow::Redo1Click);
+    m_editorMenu->setEnabled(false);
+    m_editorMenu->menuAction()->setEnabled(false);
+
+    QToolBar* bar = addToolBar("Editor");
+    bar->setObjectName("ToolBarEditor");
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(24, 24));
+    m_toolBars.insert("ToolBarEditor", bar);
+    auto* loadTask = bar->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), "Load Task Model");
+    loadTask->setObjectName("ToolButtonLoadTask");
+    loadTask->setEnabled(false);
+    auto* saveTask = bar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), "Save Task Model");
+    saveTask->setObjectName("ToolButtonSaveTask");
+    saveTask->setEnabled(false);
+    m_actions.insert("ToolButtonLoadTask", loadTask);
+    m_actions.insert("ToolButtonSaveTask", saveTask);
+    auto* flags = new QToolButton(bar);
+    flags->setObjectName("ToolButtonFlags");
+    flags->setText("Flags");
+    flags->setToolTip("Flags and content of the selected events");
+    flags->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    flags->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    flags->setPopupMode(QToolButton::InstantPopup);
+    flags->setMenu(m_flagsMenu);
+    bar->addWidget(flags);
+    for (const auto& [name, caption, icon] : { std::tuple { "Undo1", "Undo", QStyle::SP_ArrowBack },
+             std::tuple { "Redo1", "Redo", QStyle::SP_ArrowForward } }) {
+        QAction* a = action(name);
+        a->setIcon(style()->standardIcon(icon));
+        // The menu text carries the shortcut; the button shows the word alone.
+        a->setIconText(caption);
+        bar->addAction(a);
+    }
+    bar->hide();
+
+    QMenu* toolbars = action("Toolbars1")->menu();
+    QAction* toggle = addCommand(toolbars, "Editor1", "Editor", {}, nullptr);
+    toggle->setCheckable(true);
+    connect(toggle, &QAction::toggled, bar, &QToolBar::setVisible);
+
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { followActiveCaptureWindow(); });
+}
+
+void MainWindow::connectEditorCommands(CaptureWindow* window)
+{
+    connect(window, &CaptureWindow::editPageShown, this, [this](bool taskTreeHasNodes) {
+        action("Editor1")->setChecked(true);
+        m_toolBars.value("ToolBarEditor")->show();
+        action("ToolButtonSaveTask")->setEnabled(taskTreeHasNodes);
+        m_editorMenu->setEnabled(true);
+        m_editorMenu->menuAction()->setEnabled(true);
+    });
+    connect(window, &CaptureWindow::editPageHidden, this, &MainWindow::hideEditorCommands);
+    connect(window, &CaptureWindow::closed, this, &MainWindow::hideEditorCommands);
+    followActiveCaptureWindow();
+}
+
+void MainWindow::hideEditorCommands()
+{
+    action("Editor1")->setChecked(false);
+    m_toolBars.value("ToolBarEditor")->hide();
+    m_editorMenu->setEnabled(false);
+    m_editorMenu->menuAction()->setEnabled(false);
+}
+
+void MainWindow::followActiveCaptureWindow()
+{
+    CaptureWindow* window = activeCaptureWindow();
+    if (window && window == m_editorCommandsOf)
+        return;
+    m_editorCommandsOf = window;
+    m_flagsMenu->clear();
+    for (QMenu* submenu : m_flagsMenu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        submenu->deleteLater();
+    if (window)
+        window->flagActions().fillMenu(*m_flagsMenu);
+}
+
+void MainWindow::Undo1Click()
+{
+    if (CaptureWindow* window = activeCaptureWindow())
+        window->editorContext().undoStack().undo();
+}
+
+void MainWindow::Redo1Click()
+{
+    if (CaptureWindow* window = activeCaptureWindow())
+        window->editorContext().undoStack().redo();
+}
+
+} // namespace gestalo::ui
