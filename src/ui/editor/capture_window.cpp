@@ -15,6 +15,7 @@
 #include "ui/editor/metadata_panel.h"
 #include "ui/editor/pane_layout.h"
 #include "ui/editor/preview_pane.h"
+#include "ui/editor/smart_search_runner.h"
 #include "ui/editor/task_model_pane.h"
 #include "ui/shell/app_context.h"
 
@@ -134,6 +135,8 @@ QWidget* CaptureWindow::createEditPage()
     m_fieldsPanel = new EventFieldsPanel(*m_editor);
     m_beforeImagePane = new BeforeImagePane;
     m_afterImageStrip = new ImageStrip(*m_editor);
+    m_smartSearchRunner
+        = new SmartSearchRunner(m_context.bitmapList, m_context.state, *m_beforeImagePane, *m_afterImageStrip, this);
 
     auto* userGroup = namedGroup("User Activity", "GroupBoxUserActivity");
     auto* userSplit = namedSplitter(Qt::Horizontal, "SplitterUserActivity");
