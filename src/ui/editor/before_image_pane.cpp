@@ -24,4 +24,12 @@ BeforeImagePane::BeforeImagePane(QWidget* parent)
     layout->addWidget(m_scrollArea);
 }
 
+int BeforeImagePane::shownSnapshot() const
+{
+    const QVariant tag = m_image->property("tag");
+    if (!tag.isValid() || m_image->pixmap().isNull())
+        return -1;
+    return tag.toInt();
+}
+
 } // namespace gestalo::ui

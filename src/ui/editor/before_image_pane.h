@@ -15,6 +15,9 @@ public:
     explicit BeforeImagePane(QWidget* parent = nullptr);
 
     QLabel* image() const { return m_image; }
+    // The snapshot number the before image shows (its property "tag"); -1
+    // while it shows none, or no picture.
+    int shownSnapshot() const;
 
 private:
     QScrollArea* m_scrollArea = nullptr;

@@ -15,6 +15,7 @@
 #include "ui/editor/metadata_panel.h"
 #include "ui/editor/pane_layout.h"
 #include "ui/editor/preview_pane.h"
+#include "ui/editor/smart_search_runner.h"
 #include "ui/editor/task_model_pane.h"
 #include "ui/shell/app_context.h"
 
@@ -137,6 +138,8 @@ QWidget* CaptureWindow::createEditPage()
     connect(m_fieldsPanel, &EventFieldsPanel::flagChosen, m_flagActions, &FlagCommandActions::flagChosen);
     connect(m_fieldsPanel, &EventFieldsPanel::descriptionLeft, m_flagActions, &FlagCommandActions::descriptionLeft);
     connect(m_flagActions, &FlagCommandActions::flagMarked, m_fieldsPanel, &EventFieldsPanel::showFlag);
+    m_smartSearchRunner
+        = new SmartSearchRunner(m_context.bitmapList, m_context.state, *m_beforeImagePane, *m_afterImageStrip, this);
 
     auto* userGroup = namedGroup("User Activity", "GroupBoxUserActivity");
     auto* userSplit = namedSplitter(Qt::Horizontal, "SplitterUserActivity");

@@ -54,6 +54,7 @@ class FlagCommandActions;
 class ImageStrip;
 class MetadataPanel;
 class PreviewPane;
+class SmartSearchRunner;
 class TaskModelPane;
 
 class CaptureWindow final : public QWidget {
@@ -81,6 +82,7 @@ public:
     MetadataPanel& metadataPanel() const { return *m_metadataPanel; }
     PreviewPane& previewPane() const { return *m_previewPane; }
     ActivityPane& activityPane() const { return *m_activityPane; }
+    SmartSearchRunner& smartSearchRunner() const { return *m_smartSearchRunner; }
 
     // A capture recorded here and not yet saved is lost when the window
     // closes; opened and saved ones are on disk.
@@ -152,6 +154,7 @@ private:
     EventFieldsPanel* m_fieldsPanel = nullptr;
     BeforeImagePane* m_beforeImagePane = nullptr;
     ImageStrip* m_afterImageStrip = nullptr;
+    SmartSearchRunner* m_smartSearchRunner = nullptr;
     // The template whose drag start every draggable picture shares.
     QLabel* m_dragTemplate = nullptr;
 };

@@ -1,0 +1,173 @@
+#include "core/editor/smart_find.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace gestalo::core {
+namespace {
+
+constexpr uint64_t kMaxPixelDifference = 765;
+
+uint64_t rowDifferencePortable(const uint8_t* a, const uint8_t* b, int pixels)
+{
+    uint64_t sum = 0;
+    for (int x = 0; x < pixels; ++x, a += 4, b += 4)
+        sum += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    return sum;
+}
+
+// Sum of |a - b| over the B, G and R bytes of a row of BGRX pixels.
+uint64_t rowDifference(const uint8_t* a, const uint8_t* b, int pixels)
+{
+#if defined(__SSE2__)
+    // Masking the X bytes to zero in both makes them add nothing to the sums.
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    __m128i total = _mm_setzero_si128();
+    int x = 0;
+    for (; x + 8 <= pixels; x += 8) {
+        const __m128i a0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x * 4)), colour);
+        const __m128i b0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x * 4)), colour);
+        const __m128i a1 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x * 4 + 16)), colour);
+        const __m128i b1 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x * 4 + 16)), colour);
+        total = _mm_add_epi64(total, _mm_add_epi64(_mm_sad_epu8(a0, b0), _mm_sad_epu8(a1, b1)));
+    }
+    for (; x + 4 <= pixels; x += 4) {
+        const __m128i a0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x * 4)), colour);
+        const __m128i b0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x * 4)), colour);
+        total = _mm_add_epi64(total, _mm_sad_epu8(a0, b0));
+    }
+    const uint64_t sum = static_cast<uint64_t>(_mm_cvtsi128_si64(total))
+        + static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total)));
+    return sum + rowDifferencePortable(a + x * 4, b + x * 4, pixels - x);
+#else
+    return rowDifferencePortable(a, b, pixels);
+#endif
+}
+
+enum class Stop { AtEnd, WhenAbove };
+
+// The sum over candidate's rows; with Stop::WhenAbove it returns as soon as the
+// sum so far gives a mean above threshold. The test is the final one made on
+// the partial sum, and the mean only grows, so stopping changes no answer.
+uint64_t differenceSum(const platform::Frame& before, const platform::Frame& candidate, Stop stop, double threshold)
+{
+    if (candidate.empty())
+        return 0;
+    const double pixels = static_cast<double>(candidate.width) * static_cast<double>(candidate.height);
+    const int sharedWidth = before.empty() ? 0 : std::min(before.width, candidate.width);
+    const int sharedHeight = before.empty() ? 0 : std::min(before.height, candidate.height);
+    const uint64_t missingInRow = kMaxPixelDifference * static_cast<uint64_t>(candidate.width - sharedWidth);
+    uint64_t sum = 0;
+    for (int y = 0; y < candidate.height; ++y) {
+        if (y < sharedHeight)
+            sum += rowDifference(before.row(y), candidate.row(y), sharedWidth) + missingInRow;
+        else
+            sum += kMaxPixelDifference * static_cast<uint64_t>(candidate.width);
+        if (stop == Stop::WhenAbove && static_cast<double>(sum) / pixels > threshold)
+            return sum;
+    }
+    return sum;
+}
+
+} // namespace
+
+uint64_t channelDifferenceSum(const platform::Frame& before, const platform::Frame& candidate)
+{
+    return differenceSum(before, candidate, Stop::AtEnd, 0.0);
+}
+
+double meanChannelDifference(const platform::Frame& before, const platform::Frame& candidate)
+{
+    if (candidate.empty())
+        return 0.0;
+    const double pixels = static_cast<double>(candidate.width) * static_cast<double>(candidate.height);
+    return static_cast<double>(channelDifferenceSum(before, candidate)) / pixels;
+}
+
+bool differsMoreThan(const platform::Frame& before, const platform::Frame& candidate, double threshold)
+{
+    if (candidate.empty())
+        return false;
+    const double pixels = static_cast<double>(candidate.width) * static_cast<double>(candidate.height);
+    return static_cast<double>(differenceSum(before, candidate, Stop::WhenAbove, threshold)) / pixels > threshold;
+}
+
+int SmartFind(const platform::Frame& before, std::span<const platform::Frame> candidates, double threshold)
+{
+    if (before.empty())
+        return -1;
+    for (size_t place = 0; place < candidates.size(); ++place) {
+        if (differsMoreThan(before, candidates[place], threshold))
+            return static_cast<int>(place);
+    }
+    return -1;
+}
+
+SmartSearchResult runSmartSearch(const SmartSearchJob& job)
+{
+    const auto cancelled = [&job] { return job.cancel && job.cancel->load(std::memory_order_relaxed); };
+    platform::Frame before;
+    try {
+        if (job.before)
+            before = job.before();
+    } catch (const std::exception&) {
+        before = {};
+    }
+    if (cancelled())
+        return { -1, true };
+    if (before.empty() || job.candidateCount == 0 || !job.candidate)
+        return {};
+
+    std::atomic<size_t> next { 0 };
+    std::atomic<size_t> compared { 0 };
+    // The smallest place found so far; places beyond it need no decoding.
+    std::atomic<size_t> found { SIZE_MAX };
+
+    const auto work = [&] {
+        for (;;) {
+            if (cancelled())
+                return;
+            const size_t place = next.fetch_add(1);
+            if (place >= job.candidateCount || place > found.load())
+                return;
+            platform::Frame candidate;
+            try {
+                candidate = job.candidate(place);
+            } catch (const std::exception&) {
+                candidate = {};
+            }
+            if (differsMoreThan(before, candidate, job.threshold)) {
+                size_t current = found.load();
+                while (place < current && !found.compare_exchange_weak(current, place)) { }
+            }
+            const size_t done = compared.fetch_add(1) + 1;
+            if (job.progress)
+                job.progress(done);
+        }
+    };
+
+    unsigned threads = job.threads ? job.threads : std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<size_t>(threads, job.candidateCount));
+    std::vector<std::jthread> helpers;
+    for (unsigned i = 1; i < threads; ++i)
+        helpers.emplace_back(work);
+    work();
+    helpers.clear();
+
+    // Every place before the one found was taken and compared, since places
+    // are handed out in order and only those past a found one are skipped.
+    if (cancelled())
+        return { -1, true };
+    const size_t place = found.load();
+    return { place == SIZE_MAX ? -1 : static_cast<int>(place), false };
+}
+
+} // namespace gestalo::core

@@ -1,0 +1,255 @@
+#include "core/editor/smart_find.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace gestalo::core {
+namespace {
+
+using platform::Frame;
+
+// A picture of width x height in one colour; edit changes pixels before the
+// frame is handed out.
+Frame picture(int width, int height, uint8_t blue, uint8_t green, uint8_t red,
+    const std::function<void(uint8_t* pixel, int x, int y)>& edit = {})
+{
+    uint8_t* data = nullptr;
+    Frame frame = Frame::allocate(width, height, &data);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* pixel = data + static_cast<size_t>(y) * frame.strideBytes + x * 4;
+            pixel[0] = blue;
+            pixel[1] = green;
+            pixel[2] = red;
+            pixel[3] = 0xFF;
+            if (edit)
+                edit(pixel, x, y);
+        }
+    }
+    return frame;
+}
+
+Frame grey(int width, int height) { return picture(width, height, 100, 100, 100); }
+
+struct DifferenceCase {
+    std::string name;
+    Frame before;
+    Frame candidate;
+    double threshold;
+    bool differs;
+};
+
+TEST(SmartFind, DiffersOnlyWhenTheMeanIsStrictlyGreaterThanTheThreshold)
+{
+    const Frame before = grey(10, 10);
+    const auto everyPixelOneStep = [](uint8_t* p, int, int) { p[2] += 1; };
+    const auto everySecondPixelOneStep = [](uint8_t* p, int x, int) {
+        if (x % 2 == 0)
+            p[1] += 1;
+    };
+    const std::vector<DifferenceCase> cases {
+        { "identical at 0", before, grey(10, 10), 0.0, false },
+        { "one channel of one pixel at 0", before,
+            picture(10, 10, 100, 100, 100, [](uint8_t* p, int x, int y) { p[0] += (x == 9 && y == 9) ? 1 : 0; }), 0.0,
+            true },
+        { "mean 1.0 at the start-up 0.6", before, picture(10, 10, 100, 100, 100, everyPixelOneStep), 0.6, true },
+        { "mean 1.0 at 1.0 is a tie", before, picture(10, 10, 100, 100, 100, everyPixelOneStep), 1.0, false },
+        { "mean 0.5 at 0.6", before, picture(10, 10, 100, 100, 100, everySecondPixelOneStep), 0.6, false },
+        { "mean 0.5 at 0.4", before, picture(10, 10, 100, 100, 100, everySecondPixelOneStep), 0.4, true },
+        { "darker counts as much as lighter", before, picture(10, 10, 99, 100, 100), 0.9, true },
+        { "padding byte is no colour", before, picture(10, 10, 100, 100, 100, [](uint8_t* p, int, int) { p[3] = 0; }),
+            0.0, false },
+        { "change in the last row only", grey(1920, 4),
+            picture(1920, 4, 100, 100, 100, [](uint8_t* p, int, int y) { p[0] = y == 3 ? 255 : 100; }), 0.6, true },
+        { "larger before, same top-left part",
+            picture(20, 20, 100, 100, 100,
+                [](uint8_t* p, int x, int y) {
+                    if (x >= 10 || y >= 10)
+                        p[0] = 0;
+                }),
+            grey(10, 10), 0.0, false },
+        { "smaller before, the rest is all different", grey(10, 10), grey(11, 10), 69.5, true },
+        { "smaller before at the highest possible mean", grey(5, 5), grey(10, 10), 765.0 * 75 / 100, false },
+        { "empty candidate", before, Frame {}, 0.0, false },
+        { "empty before", Frame {}, grey(4, 4), 764.0, true },
+    };
+    for (const DifferenceCase& c : cases)
+        EXPECT_EQ(differsMoreThan(c.before, c.candidate, c.threshold), c.differs) << c.name;
+}
+
+TEST(SmartFind, SumsMatchAPlainPixelLoopForEveryRowLength)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> byte(0, 255);
+    // Row lengths around the 8- and 4-pixel blocks and the tail after them.
+    for (int width : { 1, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 33 }) {
+        const auto noise = [&](uint8_t* p, int, int) {
+            for (int i = 0; i < 4; ++i)
+                p[i] = static_cast<uint8_t>(byte(random));
+        };
+        const Frame a = picture(width, 3, 0, 0, 0, noise);
+        const Frame b = picture(width, 3, 0, 0, 0, noise);
+        uint64_t expected = 0;
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < width; ++x) {
+                for (int channel = 0; channel < 3; ++channel)
+                    expected += std::abs(a.row(y)[x * 4 + channel] - b.row(y)[x * 4 + channel]);
+            }
+        }
+        EXPECT_EQ(channelDifferenceSum(a, b), expected) << "width " << width;
+        EXPECT_DOUBLE_EQ(meanChannelDifference(a, b), static_cast<double>(expected) / (width * 3)) << width;
+    }
+}
+
+TEST(SmartFind, AFullScreenOfWhiteAgainstBlackIsExact)
+{
+    const Frame black = picture(1920, 1080, 0, 0, 0);
+    const Frame white = picture(1920, 1080, 255, 255, 255);
+    EXPECT_EQ(channelDifferenceSum(black, white), uint64_t { 765 } * 1920 * 1080);
+    EXPECT_DOUBLE_EQ(meanChannelDifference(black, white), 765.0);
+}
+
+struct FindCase {
+    std::string name;
+    Frame before;
+    std::vector<Frame> candidates;
+    double threshold;
+    int place;
+};
+
+std::vector<FindCase> findCases()
+{
+    const Frame before = grey(8, 6);
+    const Frame changed = picture(8, 6, 100, 100, 200);
+    const Frame slightly = picture(8, 6, 100, 101, 100);
+    return {
+        { "empty list", before, {}, 0.6, -1 },
+        { "no before picture", Frame {}, { changed }, 0.6, -1 },
+        { "nothing differs enough", before, { before, slightly, before }, 1.0, -1 },
+        { "first of two that differ", before, { before, changed, changed }, 0.6, 1 },
+        { "the first one itself", before, { changed, before }, 0.6, 0 },
+        { "a smaller change found first at a low threshold", before, { before, slightly, changed }, 0.6, 1 },
+        { "an undecodable candidate is passed over", before, { Frame {}, changed }, 0.0, 1 },
+    };
+}
+
+TEST(SmartFind, FindsTheFirstPlaceInStripOrder)
+{
+    for (const FindCase& c : findCases())
+        EXPECT_EQ(SmartFind(c.before, c.candidates, c.threshold), c.place) << c.name;
+}
+
+TEST(SmartFind, SearchOnSeveralThreadsGivesTheSamePlace)
+{
+    for (unsigned threads : { 1u, 2u, 5u }) {
+        for (const FindCase& c : findCases()) {
+            SmartSearchJob job;
+            job.before = [&c] { return c.before; };
+            job.candidateCount = c.candidates.size();
+            job.candidate = [&c](size_t place) {
+                if (c.candidates[place].empty())
+                    throw std::runtime_error("damaged picture");
+                return c.candidates[place];
+            };
+            job.threshold = c.threshold;
+            job.threads = threads;
+            const SmartSearchResult result = runSmartSearch(job);
+            EXPECT_EQ(result.place, c.place) << c.name << ", " << threads << " threads";
+            EXPECT_FALSE(result.cancelled);
+        }
+    }
+}
+
+TEST(SmartFind, SearchIsFirstInOrderEvenWhenLaterPlacesAreDecodedFirst)
+{
+    // Many differing pictures: whichever thread finds one first, the answer is
+    // the earliest place, and none before it was skipped.
+    const Frame before = grey(16, 16);
+    const Frame changed = picture(16, 16, 0, 0, 0);
+    std::vector<Frame> candidates(200, before);
+    for (size_t i = 57; i < candidates.size(); i += 3)
+        candidates[i] = changed;
+    std::mutex lock;
+    std::vector<size_t> decoded;
+    SmartSearchJob job;
+    job.before = [&] { return before; };
+    job.candidateCount = candidates.size();
+    job.candidate = [&](size_t place) {
+        std::lock_guard guard(lock);
+        decoded.push_back(place);
+        return candidates[place];
+    };
+    job.threshold = 0.6;
+    job.threads = 4;
+    EXPECT_EQ(runSmartSearch(job).place, 57);
+    std::vector<bool> seen(candidates.size());
+    for (size_t place : decoded) {
+        EXPECT_FALSE(seen[place]) << place << " decoded twice";
+        seen[place] = true;
+    }
+    for (size_t place = 0; place <= 57; ++place)
+        EXPECT_TRUE(seen[place]) << place << " never compared";
+}
+
+TEST(SmartFind, SearchReportsProgressAndStopsWhenCancelled)
+{
+    const Frame before = grey(8, 8);
+    std::atomic<bool> cancel { false };
+    std::atomic<size_t> lastProgress { 0 };
+    std::atomic<size_t> decodedAfterCancel { 0 };
+    SmartSearchJob job;
+    job.before = [&] { return before; };
+    job.candidateCount = 1000;
+    job.candidate = [&](size_t) {
+        if (cancel)
+            ++decodedAfterCancel;
+        return before;
+    };
+    job.threshold = 0.6;
+    job.threads = 2;
+    job.progress = [&](size_t compared) {
+        size_t seen = lastProgress.load();
+        while (compared > seen && !lastProgress.compare_exchange_weak(seen, compared)) { }
+        if (compared == 10)
+            cancel = true;
+    };
+
+    job.cancel = nullptr;
+    EXPECT_EQ(runSmartSearch(job).place, -1);
+    EXPECT_EQ(lastProgress.load(), 1000u);
+
+    cancel = false;
+    lastProgress = 0;
+    decodedAfterCancel = 0;
+    job.cancel = &cancel;
+    const SmartSearchResult result = runSmartSearch(job);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_EQ(result.place, -1);
+    EXPECT_LT(lastProgress.load(), 1000u);
+    // Each thread may finish the picture it had already started.
+    EXPECT_LE(decodedAfterCancel.load(), 2u);
+}
+
+TEST(SmartFind, SearchWithoutABeforePictureFindsNothing)
+{
+    const Frame changed = grey(4, 4);
+    for (const auto& before : std::vector<std::function<Frame()>> {
+             [] { return Frame {}; }, []() -> Frame { throw std::runtime_error("missing"); }, nullptr }) {
+        SmartSearchJob job;
+        job.before = before;
+        job.candidateCount = 1;
+        job.candidate = [&](size_t) { return changed; };
+        EXPECT_EQ(runSmartSearch(job).place, -1);
+    }
+}
+
+} // namespace
+} // namespace gestalo::core
