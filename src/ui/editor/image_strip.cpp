@@ -1,20 +1,72 @@
 #include "ui/editor/image_strip.h"
 
+#include "core/capture/event_records.h"
+#include "core/capture/snapshot_list.h"
+#include "core/editor/image_assignment.h"
+#include "core/editor/tree_node.h"
 #include "core/shell/program_state.h"
 #include "ui/editor/editor_context.h"
+#include "ui/editor/image_strip_model.h"
+#include "ui/visual/thumbnail_cache.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
 #include <QSlider>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <filesystem>
+#include <system_error>
 
 namespace gestalo::ui {
 
-ImageStrip::ImageStrip(EditorContext& context, QWidget* parent)
+namespace {
+// About 500 thumbnails of a 1920 x 1080 capture: far more than a strip shows at once.
+constexpr qint64 kThumbnailBudgetBytes = 64ll * 1024 * 1024;
+constexpr int kFoundFrameWidth = 20;
+} // namespace
+
+// Paints each place as the picture stretched to 340 x 260 at (1, 1) of its
+// 350-pixel slot, grey until the thumbnail arrives; the found place gets the
+// red frame inside the picture.
+class StripDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    int foundRow = -1;
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return { ImageStrip::kPlaceWidth, ImageStrip::kPictureSize.height() + 2 };
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect picture(option.rect.topLeft() + QPoint(1, 1), ImageStrip::kPictureSize);
+        const QImage thumbnail = qvariant_cast<QImage>(index.data(Qt::DecorationRole));
+        if (thumbnail.isNull())
+            painter->fillRect(picture, QColor(0xc0, 0xc0, 0xc0));
+        else
+            painter->drawImage(picture, thumbnail);
+        if (index.row() == foundRow) {
+            const int half = kFoundFrameWidth / 2;
+            painter->save();
+            painter->setPen(QPen(Qt::red, kFoundFrameWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(picture.adjusted(half, half, -half, -half));
+            painter->restore();
+        }
+    }
+};
+
+ImageStrip::ImageStrip(EditorContext& context, core::BitmapList& list, QWidget* parent)
     : QGroupBox("After images", parent)
     , m_context(context)
+    , m_list(list)
 {
     setObjectName("GroupBoxAfterImages");
 
@@ -50,19 +102,35 @@ ImageStrip::ImageStrip(EditorContext& context, QWidget* parent)
     controls->addWidget(m_sensitivityPanel);
     controls->addStretch(1);
 
-    m_strip = new QScrollArea;
+    // DCT scaling gives 1/4 of 1920 x 1080 at most within this bound.
+    m_cache = new ThumbnailCache(kPictureSize, kThumbnailBudgetBytes, this);
+    m_model = new ImageStripModel(m_context.state(), m_list, *m_cache, this);
+    m_delegate = new StripDelegate(this);
+
+    m_strip = new QListView;
     m_strip->setObjectName("ScrollBox2");
+    m_strip->setFlow(QListView::LeftToRight);
+    m_strip->setWrapping(false);
+    m_strip->setUniformItemSizes(true);
+    m_strip->setSpacing(0);
+    m_strip->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* canvas = new QWidget;
-    canvas->setObjectName("ScrollBox2Canvas");
-    canvas->resize(0, 262);
-    m_strip->setWidget(canvas);
+    m_strip->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_strip->setDragDropMode(QAbstractItemView::DragOnly);
+    m_strip->setDefaultDropAction(Qt::CopyAction);
+    m_strip->setDragEnabled(false);
+    m_strip->setCursor(Qt::PointingHandCursor);
+    m_strip->setItemDelegate(m_delegate);
+    m_strip->setModel(m_model);
+    m_strip->setMinimumHeight(kPictureSize.height() + 2 + m_strip->horizontalScrollBar()->sizeHint().height() + 4);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
     layout->addWidget(m_strip, 1);
 }
+
+ImageStrip::~ImageStrip() = default;
 
 void ImageStrip::followShowAllToTheEnd() { m_showAll->setChecked(m_context.state().ShowAllToTheEnd); }
 
@@ -72,5 +140,58 @@ void ImageStrip::showAllToggled(bool checked)
     m_sensitivityPanel->setVisible(checked);
     m_context.reshowImages();
 }
+
+void ImageStrip::showImagesOf(core::TreeNode* node)
+{
+    clearFound();
+    m_model->setEntries({});
+    const core::ProgramState& state = m_context.state();
+    // Only a project folder can lack its list; a capture just recorded has none yet.
+    if (m_list.empty() && !state.OpenFileDirectory.empty()) {
+        std::error_code error;
+        if (!std::filesystem::exists(state.OpenFileDirectory + "BitmapList", error)) {
+            emit messageRequested(QString::fromStdString("File " + state.OpenFileDirectory + "BitmapList not found!"));
+            return;
+        }
+    }
+    if (!node)
+        return;
+    const std::string eventId = core::ExtractValueFromTTreeNode(*node, "id");
+    if (state.ShowAllToTheEnd) {
+        m_model->setEntries(core::allToTheEndEntries(m_list, eventId));
+        m_strip->horizontalScrollBar()->setValue(0);
+        emit showAllFilled();
+    } else {
+        m_model->setEntries(core::afterStripEntries(m_list, eventId, state.iCapturesPerEvent));
+        m_strip->horizontalScrollBar()->setValue(0);
+    }
+}
+
+const std::vector<int>& ImageStrip::shownImages() const { return m_model->entries(); }
+
+void ImageStrip::setDragEnabled(bool enabled)
+{
+    m_model->setDragEnabled(enabled);
+    m_strip->setDragEnabled(enabled);
+}
+
+void ImageStrip::markFound(int snapshotIndex)
+{
+    const int row = m_model->rowOf(snapshotIndex);
+    m_delegate->foundRow = row;
+    if (row >= 0) {
+        m_strip->doItemsLayout();
+        m_strip->horizontalScrollBar()->setValue(row * kPlaceWidth);
+    }
+    m_strip->viewport()->update();
+}
+
+void ImageStrip::clearFound()
+{
+    m_delegate->foundRow = -1;
+    m_strip->viewport()->update();
+}
+
+int ImageStrip::foundPlace() const { return m_delegate->foundRow; }
 
 } // namespace gestalo::ui

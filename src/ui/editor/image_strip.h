@@ -2,23 +2,42 @@
 
 // The after images of the shown event: the strip, the "Show all images from
 // current point to the end" switch and the smart search controls it reveals.
+// The strip is one list view over a model of image numbers, so showing
+// thousands of screenshots creates no widget per picture.
 
 #include <QGroupBox>
 
+#include <vector>
+
 class QCheckBox;
-class QScrollArea;
+class QListView;
 class QSlider;
+
+namespace gestalo::core {
+class BitmapList;
+class TreeNode;
+} // namespace gestalo::core
 
 namespace gestalo::ui {
 
 class EditorContext;
+class ImageStripModel;
+class StripDelegate;
+class ThumbnailCache;
 
 class ImageStrip final : public QGroupBox {
     Q_OBJECT
 public:
-    explicit ImageStrip(EditorContext& context, QWidget* parent = nullptr);
+    // Places in the strip are this far apart; pictures are shown at kPictureSize.
+    static constexpr int kPlaceWidth = 350;
+    static constexpr QSize kPictureSize { 340, 260 };
 
-    QScrollArea* strip() const { return m_strip; }
+    ImageStrip(EditorContext& context, core::BitmapList& list, QWidget* parent = nullptr);
+    ~ImageStrip() override;
+
+    QListView* strip() const { return m_strip; }
+    ImageStripModel& model() const { return *m_model; }
+    ThumbnailCache& thumbnails() const { return *m_cache; }
     QCheckBox* showAllBox() const { return m_showAll; }
     QWidget* sensitivityPanel() const { return m_sensitivityPanel; }
     QSlider* sensitivitySlider() const { return m_sensitivity; }
@@ -27,15 +46,41 @@ public:
     // Sets the show-all switch from the program-wide one.
     void followShowAllToTheEnd();
 
+    // Fills the strip for an event: its after candidates and the screenshots
+    // that follow them, or in show-all mode every screenshot after its
+    // before candidate. Then announces showAllFilled in show-all mode.
+    void showImagesOf(core::TreeNode* node);
+    // Image numbers in strip order.
+    const std::vector<int>& shownImages() const;
+    void setDragEnabled(bool enabled);
+
+    // Frames the first place showing this screenshot in red and scrolls it
+    // to the left edge; clearFound removes the frame.
+    void markFound(int snapshotIndex);
+    void clearFound();
+    // Place of the framed screenshot, -1 when none.
+    int foundPlace() const;
+
+signals:
+    // The strip holds every screenshot after the event's before image; the
+    // smart search may look for the screen that follows the event.
+    void showAllFilled();
+    // A message for the operator (the project folder lacks its BitmapList).
+    void messageRequested(const QString& text);
+
 private:
     void showAllToggled(bool checked);
 
     EditorContext& m_context;
+    core::BitmapList& m_list;
+    ThumbnailCache* m_cache = nullptr;
+    ImageStripModel* m_model = nullptr;
+    StripDelegate* m_delegate = nullptr;
     QCheckBox* m_showAll = nullptr;
     QWidget* m_sensitivityPanel = nullptr;
     QSlider* m_sensitivity = nullptr;
     QCheckBox* m_smartSearch = nullptr;
-    QScrollArea* m_strip = nullptr;
+    QListView* m_strip = nullptr;
 };
 
 } // namespace gestalo::ui
