@@ -118,6 +118,7 @@ MainWindow::MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QW
 
     createMenus();
     createToolBars();
+    createEditorCommands();
     createCaptureAreaForm();
     createProjectWindows();
     armStartupTimer();

@@ -120,6 +120,10 @@ public:
     LocalSettingsWindow* localSettingsWindow() const { return m_localSettings; }
     void Captionsettings1Click();
     void Finalize1Click();
+    // "Drag Enable" of the Editor tool bar and of the Editor menu; only the
+    // menu item sets its own check mark.
+    void ToolButtonDragEnableClick();
+    void DragEnable1Click();
     LogViewer* logViewer() const { return m_logViewer; }
 
     // Shows a capture window in the document area.
@@ -142,6 +146,11 @@ protected:
 private:
     void createMenus();
     void createToolBars();
+    // The Editor menu and tool bar, made on first use, and what the capture
+    // windows' Edit pages and drag switch-off do to them.
+    void createEditorCommands();
+    void connectEditorCommands(CaptureWindow* window);
+    void UpDateDragEnables();
     void createCaptureAreaForm();
     void createProjectWindows();
     void armStartupTimer();

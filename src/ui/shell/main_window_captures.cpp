@@ -65,6 +65,7 @@ QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
         [this](const QString& text) { setStatusPanelText(text); });
     // The status bar follows whichever capture becomes active.
     connect(sub, &QMdiSubWindow::aboutToActivate, window, &CaptureWindow::FormActivate);
+    connectEditorCommands(window);
     window->setCloseGuard([this](CaptureWindow& closing) { return confirmCaptureClose(closing); });
     connect(window, &CaptureWindow::closed, this, [this] {
         QMetaObject::invokeMethod(
