@@ -123,7 +123,12 @@ ImageStrip::ImageStrip(EditorContext& context, core::BitmapList& list, QWidget* 
     m_strip->setCursor(Qt::PointingHandCursor);
     m_strip->setItemDelegate(m_delegate);
     m_strip->setModel(m_model);
-    m_strip->setMinimumHeight(kPictureSize.height() + 2 + m_strip->horizontalScrollBar()->sizeHint().height() + 4);
+
+    // The places name entries of the list the old tree went with.
+    connect(&m_context, &EditorContext::treeReset, this, [this] {
+        clearFound();
+        m_model->setEntries({});
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
