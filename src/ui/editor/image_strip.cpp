@@ -102,8 +102,9 @@ ImageStrip::ImageStrip(EditorContext& context, core::BitmapList& list, QWidget* 
     controls->addWidget(m_sensitivityPanel);
     controls->addStretch(1);
 
-    // DCT scaling gives 1/4 of 1920 x 1080 at most within this bound.
-    m_cache = new ThumbnailCache(kPictureSize, kThumbnailBudgetBytes, this);
+    // Up to twice the shown size, so the stretched picture stays sharp: a
+    // quarter of 1920 x 1080 through DCT scaling.
+    m_cache = new ThumbnailCache(kPictureSize * 2, kThumbnailBudgetBytes, this);
     m_model = new ImageStripModel(m_context.state(), m_list, *m_cache, this);
     m_delegate = new StripDelegate(this);
 
