@@ -46,6 +46,7 @@ BeforeImagePane::BeforeImagePane(EditorContext& context, core::BitmapList& list,
     m_image->setGeometry(1, 1, kPictureSize.width(), kPictureSize.height());
     m_image->setScaledContents(true);
     m_image->setCursor(Qt::PointingHandCursor);
+    connect(m_image, &ImageLabel::doubleClicked, this, &BeforeImagePane::imageDoubleClicked);
     m_scrollArea->setWidget(canvas);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_scrollArea);

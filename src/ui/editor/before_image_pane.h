@@ -28,6 +28,10 @@ public:
     void showImagesOf(core::TreeNode* node);
     void setDragEnabled(bool enabled);
 
+signals:
+    // The shown screenshot was double-clicked (to zoom it).
+    void imageDoubleClicked(int imageNumber);
+
 private:
     EditorContext& m_context;
     core::BitmapList& m_list;

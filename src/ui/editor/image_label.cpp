@@ -21,6 +21,13 @@ void ImageLabel::setImageNumber(int imageNumber)
     setToolTip(imageNumber >= 0 ? QString::number(imageNumber) + ".jpg" : QString());
 }
 
+void ImageLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QLabel::mouseDoubleClickEvent(event);
+    if (m_imageNumber >= 0)
+        emit doubleClicked(m_imageNumber);
+}
+
 void ImageLabel::mousePressEvent(QMouseEvent* event)
 {
     m_pressed = event->button() == Qt::LeftButton;

@@ -22,7 +22,12 @@ public:
     bool isDragEnabled() const { return m_dragEnabled; }
     void setDragEnabled(bool enabled) { m_dragEnabled = enabled; }
 
+signals:
+    // For the zoom window; carries the shown image number.
+    void doubleClicked(int imageNumber);
+
 protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 

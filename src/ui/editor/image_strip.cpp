@@ -125,6 +125,10 @@ ImageStrip::ImageStrip(EditorContext& context, core::BitmapList& list, QWidget* 
     m_strip->setItemDelegate(m_delegate);
     m_strip->setModel(m_model);
 
+    connect(m_strip, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+        emit imageDoubleClicked(index.data(ImageStripModel::ImageNumberRole).toInt());
+    });
+
     // The places name entries of the list the old tree went with.
     connect(&m_context, &EditorContext::treeReset, this, [this] {
         clearFound();

@@ -67,6 +67,8 @@ signals:
     void showAllFilled();
     // A message for the operator (the project folder lacks its BitmapList).
     void messageRequested(const QString& text);
+    // A strip picture was double-clicked (to zoom it).
+    void imageDoubleClicked(int imageNumber);
 
 private:
     void showAllToggled(bool checked);

@@ -127,6 +127,11 @@ TEST_F(ImagePanesTest, ShowingAnEventFillsTheBeforeImageAndTheStrip)
         EXPECT_EQ(strip().shownImages(), c.strip);
     }
 
+    // A double click names the picture, for the zoom window.
+    QSignalSpy beforeZoom(&beforePane(), &BeforeImagePane::imageDoubleClicked);
+    QTest::mouseDClick(beforePane().image(), Qt::LeftButton);
+    ASSERT_EQ(beforeZoom.count(), 1);
+    EXPECT_EQ(beforeZoom.value(0).value(0).toInt(), 3);
     // An attribute child has no id: the before image stays, the strip shows the list's start.
     state.ShowAllToTheEnd = false;
     window->RefreshTreeViewNode(child(4, "x1="));
