@@ -15,6 +15,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -127,7 +128,17 @@ TEST_F(ImagePanesTest, ShowingAnEventFillsTheBeforeImageAndTheStrip)
         EXPECT_EQ(strip().shownImages(), c.strip);
     }
 
-    // A double click names the picture, for the zoom window.
+    // A double click names the picture, for the zoom window. Sent as a
+    // window system delivers it: press, release, then the double click.
+    QSignalSpy stripZoom(&strip(), &ImageStrip::imageDoubleClicked);
+    QWidget* places = strip().strip()->viewport();
+    const QPoint second = strip().strip()->visualRect(strip().model().index(1)).topLeft() + QPoint(20, 20);
+    QTest::mouseClick(places, Qt::LeftButton, {}, second);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, second, places->mapToGlobal(second), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(places, &doubleClick);
+    ASSERT_EQ(stripZoom.count(), 1);
+    EXPECT_EQ(stripZoom.value(0).value(0).toInt(), 5);
     QSignalSpy beforeZoom(&beforePane(), &BeforeImagePane::imageDoubleClicked);
     QTest::mouseDClick(beforePane().image(), Qt::LeftButton);
     ASSERT_EQ(beforeZoom.count(), 1);
