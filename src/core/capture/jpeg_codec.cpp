@@ -45,7 +45,15 @@ ThreadCodec& threadCodec()
 [[noreturn]] void fail(const std::string& what, tjhandle handle)
 {
     const char* detail = tjGetErrorStr2(handle);
-    throw Error(what + ": " + (detail && *detail ? detail : "unknown TurboJPEG error"));
+    std::string message = what + ": " + (detail && *detail ? detail : "unknown TurboJPEG error");
+    // A handle that failed keeps tables read from the damaged data and would
+    // refuse every later picture on this thread: the next call starts afresh.
+    ThreadCodec& codec = threadCodec();
+    if (handle && handle == codec.decompressor.get())
+        codec.decompressor.reset();
+    else if (handle && handle == codec.compressor.get())
+        codec.compressor.reset();
+    throw Error(message);
 }
 
 tjhandle compressor()

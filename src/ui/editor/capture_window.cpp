@@ -4,13 +4,16 @@
 #include "core/editor/event_tree_rules.h"
 #include "core/shell/program_state.h"
 #include "platform/screen_grabber.h"
+#include "platform/user_dialogs.h"
 #include "ui/editor/activity_pane.h"
 #include "ui/editor/before_image_pane.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/event_fields_panel.h"
 #include "ui/editor/event_tree_model.h"
 #include "ui/editor/event_tree_pane.h"
+#include "ui/editor/event_tree_view.h"
 #include "ui/editor/flag_command_actions.h"
+#include "ui/editor/image_assignment_command.h"
 #include "ui/editor/image_strip.h"
 #include "ui/editor/metadata_panel.h"
 #include "ui/editor/pane_layout.h"
@@ -23,6 +26,7 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -133,8 +137,28 @@ QWidget* CaptureWindow::createEditPage()
     m_taskModelPane = new TaskModelPane(*m_editor);
     m_eventTreePane = new EventTreePane(*m_editor, *m_flagActions);
     m_fieldsPanel = new EventFieldsPanel(*m_editor);
-    m_beforeImagePane = new BeforeImagePane;
-    m_afterImageStrip = new ImageStrip(*m_editor);
+    m_beforeImagePane = new BeforeImagePane(*m_editor, m_context.bitmapList);
+    m_afterImageStrip = new ImageStrip(*m_editor, m_context.bitmapList);
+    connect(m_editor.get(), &EditorContext::imagesRequested, this, [this](core::TreeNode* node) {
+        m_beforeImagePane->showImagesOf(node);
+        m_afterImageStrip->showImagesOf(node);
+    });
+    connect(m_editor.get(), &EditorContext::dragEnableSwitchedOff, this, &CaptureWindow::UpDateDragEnables);
+    connect(m_afterImageStrip, &ImageStrip::messageRequested, this,
+        [this](const QString& text) { m_context.dialogs.showMessage(text.toStdString()); });
+    {
+        using F = core::EventField;
+        QLineEdit* const hotArea[4] = { m_fieldsPanel->field(F::X1), m_fieldsPanel->field(F::Y1),
+            m_fieldsPanel->field(F::X2), m_fieldsPanel->field(F::Y2) };
+        m_imageDrops = new ImageDrops(*m_editor, m_context.bitmapList, *m_fieldsPanel->field(F::Before),
+            *m_fieldsPanel->field(F::After), hotArea, this);
+        // Images are dropped onto the node under the pointer, never between nodes.
+        EventTreeView* tree = m_eventTreePane->view();
+        tree->setAcceptDrops(true);
+        tree->setDragDropMode(QAbstractItemView::DropOnly);
+        tree->setDragDropOverwriteMode(true);
+        tree->setDropIndicatorShown(true);
+    }
     connect(m_fieldsPanel, &EventFieldsPanel::flagChosen, m_flagActions, &FlagCommandActions::flagChosen);
     connect(m_fieldsPanel, &EventFieldsPanel::descriptionLeft, m_flagActions, &FlagCommandActions::descriptionLeft);
     connect(m_flagActions, &FlagCommandActions::flagMarked, m_fieldsPanel, &EventFieldsPanel::showFlag);
@@ -251,6 +275,13 @@ void CaptureWindow::UpDateTreeViewIcons()
 {
     core::UpDateTreeViewIcons(capture().eventTree());
     m_editor->eventTreeModel().iconsChanged();
+}
+
+void CaptureWindow::UpDateDragEnables()
+{
+    const bool enabled = m_context.state.DragEnable;
+    m_beforeImagePane->setDragEnabled(enabled);
+    m_afterImageStrip->setDragEnabled(enabled);
 }
 
 void CaptureWindow::updateNumbering() { m_eventTreePane->updateNumbering(); }

@@ -51,6 +51,7 @@ class EventFieldsPanel;
 class EventTreeModel;
 class EventTreePane;
 class FlagCommandActions;
+class ImageDrops;
 class ImageStrip;
 class MetadataPanel;
 class PreviewPane;
@@ -98,6 +99,9 @@ public:
     void RefreshTreeViewNode(core::TreeNode* TVNode);
     // Recomputes the icons of the whole event tree.
     void UpDateTreeViewIcons();
+    // Lets the before image and the strip images be dragged exactly while
+    // the program-wide DragEnable is set.
+    void UpDateDragEnables();
     void updateNumbering();
     void UpDateXMLHeader();
     // Brings the "Edit" page to the front.
@@ -155,6 +159,7 @@ private:
     BeforeImagePane* m_beforeImagePane = nullptr;
     ImageStrip* m_afterImageStrip = nullptr;
     SmartSearchRunner* m_smartSearchRunner = nullptr;
+    ImageDrops* m_imageDrops = nullptr;
     // The template whose drag start every draggable picture shares.
     QLabel* m_dragTemplate = nullptr;
 };

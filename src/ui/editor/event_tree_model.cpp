@@ -1,7 +1,9 @@
 #include "ui/editor/event_tree_model.h"
 
+#include "core/editor/image_assignment.h"
 #include "core/editor/tree_node.h"
 #include "ui/editor/event_icons.h"
+#include "ui/editor/image_drag.h"
 
 namespace gestalo::ui {
 
@@ -89,7 +91,33 @@ Qt::ItemFlags EventTreeModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (const core::TreeNode* node = nodeAt(index); node && core::acceptsImageDrop(*node))
+        flags |= Qt::ItemIsDropEnabled;
+    return flags;
+}
+
+QStringList EventTreeModel::mimeTypes() const { return { kImageNumberMimeType }; }
+
+core::TreeNode* EventTreeModel::dropTarget(int row, const QModelIndex& parent) const
+{
+    // Views pass row -1 for a drop onto an item; a row means between items.
+    return row < 0 ? nodeAt(parent) : nullptr;
+}
+
+bool EventTreeModel::canDropMimeData(
+    const QMimeData* data, Qt::DropAction, int row, int, const QModelIndex& parent) const
+{
+    const core::TreeNode* target = dropTarget(row, parent);
+    return m_imageDropHandler && target && core::acceptsImageDrop(*target) && imageNumberFrom(data);
+}
+
+bool EventTreeModel::dropMimeData(
+    const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    return m_imageDropHandler(*dropTarget(row, parent), *imageNumberFrom(data));
 }
 
 void EventTreeModel::eventNodeAboutToBeAdded(int row) { beginInsertRows({}, row, row); }

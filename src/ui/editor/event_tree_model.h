@@ -8,6 +8,8 @@
 
 #include <QAbstractItemModel>
 
+#include <functional>
+
 namespace gestalo::core {
 class TreeNode;
 }
@@ -35,6 +37,17 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // Dropped images: taken over an empty before or after child only, and
+    // handed to the handler, which applies them (false: nothing changed).
+    using ImageDropHandler = std::function<bool(core::TreeNode& target, int imageNumber)>;
+    void setImageDropHandler(ImageDropHandler handler) { m_imageDropHandler = std::move(handler); }
+    QStringList mimeTypes() const override;
+    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
+    bool canDropMimeData(
+        const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) const override;
+    bool dropMimeData(
+        const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) override;
+
 private:
     const core::TreeNode& nodeOrRoot(const QModelIndex& index) const;
 
@@ -44,7 +57,11 @@ private:
     void eventNodeChanged(core::TreeNode& node) override;
     void eventTreeReset() override;
 
+    // The node a drop at (row, parent) lands on: the item under the pointer.
+    core::TreeNode* dropTarget(int row, const QModelIndex& parent) const;
+
     core::Capture& m_capture;
+    ImageDropHandler m_imageDropHandler;
 };
 
 } // namespace gestalo::ui

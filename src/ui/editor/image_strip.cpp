@@ -1,26 +1,74 @@
 #include "ui/editor/image_strip.h"
 
+#include "core/capture/event_records.h"
+#include "core/capture/snapshot_list.h"
+#include "core/editor/image_assignment.h"
+#include "core/editor/tree_node.h"
 #include "core/shell/program_state.h"
 #include "ui/editor/editor_context.h"
+#include "ui/editor/image_strip_model.h"
+#include "ui/visual/thumbnail_cache.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace gestalo::ui {
 
-ImageStrip::ImageStrip(EditorContext& context, QWidget* parent)
+namespace {
+// About 500 thumbnails of a 1920 x 1080 capture: far more than a strip shows at once.
+constexpr qint64 kThumbnailBudgetBytes = 64ll * 1024 * 1024;
+constexpr int kFoundFrameWidth = 20;
+} // namespace
+
+// Paints each place as the picture stretched to 340 x 260 at (1, 1) of its
+// 350-pixel slot, grey until the thumbnail arrives; the found place gets the
+// red frame inside the picture.
+class StripDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    int foundRow = -1;
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return { ImageStrip::kPlaceWidth, ImageStrip::kPictureSize.height() + 2 };
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QRect picture(option.rect.topLeft() + QPoint(1, 1), ImageStrip::kPictureSize);
+        const QImage thumbnail = qvariant_cast<QImage>(index.data(Qt::DecorationRole));
+        if (thumbnail.isNull())
+            painter->fillRect(picture, QColor(0xc0, 0xc0, 0xc0));
+        else
+            painter->drawImage(picture, thumbnail);
+        if (index.row() == foundRow) {
+            const int half = kFoundFrameWidth / 2;
+            painter->save();
+            painter->setPen(QPen(Qt::red, kFoundFrameWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(picture.adjusted(half, half, -half, -half));
+            painter->restore();
+        }
+    }
+};
+
+ImageStrip::ImageStrip(EditorContext& context, core::BitmapList& list, QWidget* parent)
     : QGroupBox("After images", parent)
     , m_context(context)
+    , m_list(list)
 {
     setObjectName("GroupBoxAfterImages");
 
@@ -42,8 +90,18 @@ ImageStrip::ImageStrip(EditorContext& context, QWidget* parent)
         [this](int position) { m_context.state().SmartSearchSensitivity = position / 10.0; });
     m_smartSearch = new QCheckBox("Aply Smart Image Search");
     m_smartSearch->setObjectName("CheckBox2");
+    auto* sensitivityLayout = new QHBoxLayout(m_sensitivityPanel);
+    sensitivityLayout->setContentsMargins(0, 0, 0, 0);
+    sensitivityLayout->addWidget(new QLabel("More sensitive ->"));
+    sensitivityLayout->addWidget(m_sensitivity);
+    sensitivityLayout->addWidget(new QLabel("<- Less sensitive"));
+    sensitivityLayout->addWidget(m_smartSearch);
     // A click runs the search whichever way it turned the box.
     connect(m_smartSearch, &QCheckBox::clicked, this, &ImageStrip::smartSearchRequested);
+    connect(this, &ImageStrip::showAllFilled, this, [this] {
+        if (m_smartSearch->isChecked())
+            emit smartSearchRequested();
+    });
     m_searchProgress = new QProgressBar;
     m_searchProgress->setObjectName("SmartSearchProgress");
     m_searchProgress->setMaximumWidth(160);
@@ -53,12 +111,6 @@ ImageStrip::ImageStrip(EditorContext& context, QWidget* parent)
     m_cancelSearch->setText("Cancel");
     m_cancelSearch->hide();
     connect(m_cancelSearch, &QToolButton::clicked, this, &ImageStrip::smartSearchCancelRequested);
-    auto* sensitivityLayout = new QHBoxLayout(m_sensitivityPanel);
-    sensitivityLayout->setContentsMargins(0, 0, 0, 0);
-    sensitivityLayout->addWidget(new QLabel("More sensitive ->"));
-    sensitivityLayout->addWidget(m_sensitivity);
-    sensitivityLayout->addWidget(new QLabel("<- Less sensitive"));
-    sensitivityLayout->addWidget(m_smartSearch);
     sensitivityLayout->addWidget(m_searchProgress);
     sensitivityLayout->addWidget(m_cancelSearch);
     m_sensitivityPanel->hide();
@@ -69,19 +121,45 @@ ImageStrip::ImageStrip(EditorContext& context, QWidget* parent)
     controls->addWidget(m_sensitivityPanel);
     controls->addStretch(1);
 
-    m_strip = new QScrollArea;
+    // Up to twice the shown size, so the stretched picture stays sharp: a
+    // quarter of 1920 x 1080 through DCT scaling.
+    m_cache = new ThumbnailCache(kPictureSize * 2, kThumbnailBudgetBytes, this);
+    m_model = new ImageStripModel(m_context.state(), m_list, *m_cache, this);
+    m_delegate = new StripDelegate(this);
+
+    m_strip = new QListView;
     m_strip->setObjectName("ScrollBox2");
+    m_strip->setFlow(QListView::LeftToRight);
+    m_strip->setWrapping(false);
+    m_strip->setUniformItemSizes(true);
+    m_strip->setSpacing(0);
+    m_strip->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    auto* canvas = new QWidget;
-    canvas->setObjectName("ScrollBox2Canvas");
-    canvas->resize(0, 262);
-    m_strip->setWidget(canvas);
+    m_strip->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_strip->setDragDropMode(QAbstractItemView::DragOnly);
+    m_strip->setDefaultDropAction(Qt::CopyAction);
+    m_strip->setDragEnabled(false);
+    m_strip->setCursor(Qt::PointingHandCursor);
+    m_strip->setItemDelegate(m_delegate);
+    m_strip->setModel(m_model);
+
+    connect(m_strip, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+        emit imageDoubleClicked(index.data(ImageStripModel::ImageNumberRole).toInt());
+    });
+
+    // The places name entries of the list the old tree went with.
+    connect(&m_context, &EditorContext::treeReset, this, [this] {
+        clearFound();
+        m_model->setEntries({});
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
     layout->addWidget(m_strip, 1);
 }
+
+ImageStrip::~ImageStrip() = default;
 
 void ImageStrip::followShowAllToTheEnd() { m_showAll->setChecked(m_context.state().ShowAllToTheEnd); }
 
@@ -92,66 +170,63 @@ void ImageStrip::showAllToggled(bool checked)
     m_context.reshowImages();
 }
 
-std::vector<int> ImageStrip::shownSnapshots() const
+void ImageStrip::showImagesOf(core::TreeNode* node)
 {
-    std::vector<QLabel*> pictures;
-    for (QLabel* label : m_strip->widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        if (label->property("tag").isValid())
-            pictures.push_back(label);
+    clearFound();
+    m_model->setEntries({});
+    const core::ProgramState& state = m_context.state();
+    // Only a project folder can lack its list; a capture just recorded has none yet.
+    if (m_list.empty() && !state.OpenFileDirectory.empty()) {
+        std::error_code error;
+        if (!std::filesystem::exists(state.OpenFileDirectory + "BitmapList", error)) {
+            emit messageRequested(QString::fromStdString("File " + state.OpenFileDirectory + "BitmapList not found!"));
+            return;
+        }
     }
-    std::stable_sort(pictures.begin(), pictures.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
-    std::vector<int> snapshots;
-    for (QLabel* label : pictures)
-        snapshots.push_back(label->property("tag").toInt());
-    return snapshots;
+    if (!node)
+        return;
+    const std::string eventId = core::ExtractValueFromTTreeNode(*node, "id");
+    if (state.ShowAllToTheEnd) {
+        showImages(core::allToTheEndEntries(m_list, eventId));
+        emit showAllFilled();
+    } else {
+        showImages(core::afterStripEntries(m_list, eventId, state.iCapturesPerEvent));
+    }
 }
 
-QLabel* ImageStrip::pictureOf(int snapshotIndex) const
+void ImageStrip::showImages(std::vector<int> imageNumbers)
 {
-    QLabel* first = nullptr;
-    for (QLabel* label : m_strip->widget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-        const QVariant tag = label->property("tag");
-        if (tag.isValid() && tag.toInt() == snapshotIndex && (!first || label->x() < first->x()))
-            first = label;
-    }
-    return first;
+    clearFound();
+    m_model->setEntries(std::move(imageNumbers));
+    m_strip->horizontalScrollBar()->setValue(0);
+}
+
+const std::vector<int>& ImageStrip::shownImages() const { return m_model->entries(); }
+
+void ImageStrip::setDragEnabled(bool enabled)
+{
+    m_model->setDragEnabled(enabled);
+    m_strip->setDragEnabled(enabled);
 }
 
 void ImageStrip::markFound(int snapshotIndex)
 {
-    clearFound();
-    QLabel* label = pictureOf(snapshotIndex);
-    if (!label)
-        return;
-    m_framed = label;
-    m_unframed = label->pixmap();
-    // The frame goes into the full-size picture, as wide as in a full-size
-    // view; the label shows it scaled down with the rest.
-    QPixmap framed = m_unframed.isNull() ? QPixmap(label->size()) : m_unframed;
-    if (m_unframed.isNull())
-        framed.fill(Qt::transparent);
-    QPainter painter(&framed);
-    painter.setPen(QPen(QColor(255, 0, 0), 20));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(0, 0, framed.width(), framed.height()));
-    painter.end();
-    label->setPixmap(framed);
-    m_strip->horizontalScrollBar()->setValue(label->x());
+    const int row = m_model->rowOf(snapshotIndex);
+    m_delegate->foundRow = row;
+    if (row >= 0) {
+        m_strip->doItemsLayout();
+        m_strip->horizontalScrollBar()->setValue(row * kPlaceWidth);
+    }
+    m_strip->viewport()->update();
 }
 
 void ImageStrip::clearFound()
 {
-    if (m_framed)
-        m_framed->setPixmap(m_unframed);
-    m_framed = nullptr;
-    m_unframed = QPixmap();
+    m_delegate->foundRow = -1;
+    m_strip->viewport()->update();
 }
 
-void ImageStrip::smartSearchAfterRebuild()
-{
-    if (m_smartSearch->isChecked())
-        emit smartSearchRequested();
-}
+int ImageStrip::foundPlace() const { return m_delegate->foundRow; }
 
 void ImageStrip::showSearchProgress(int compared, int total)
 {

@@ -2,30 +2,44 @@
 
 // The after images of the shown event: the strip, the "Show all images from
 // current point to the end" switch and the smart search controls it reveals.
+// The strip is one list view over a model of image numbers, so showing
+// thousands of screenshots creates no widget per picture.
 
 #include <QGroupBox>
-#include <QPixmap>
-#include <QPointer>
 
 #include <vector>
 
 class QCheckBox;
-class QLabel;
+class QListView;
 class QProgressBar;
-class QScrollArea;
 class QSlider;
 class QToolButton;
+
+namespace gestalo::core {
+class BitmapList;
+class TreeNode;
+} // namespace gestalo::core
 
 namespace gestalo::ui {
 
 class EditorContext;
+class ImageStripModel;
+class StripDelegate;
+class ThumbnailCache;
 
 class ImageStrip final : public QGroupBox {
     Q_OBJECT
 public:
-    explicit ImageStrip(EditorContext& context, QWidget* parent = nullptr);
+    // Places in the strip are this far apart; pictures are shown at kPictureSize.
+    static constexpr int kPlaceWidth = 350;
+    static constexpr QSize kPictureSize { 340, 260 };
 
-    QScrollArea* strip() const { return m_strip; }
+    ImageStrip(EditorContext& context, core::BitmapList& list, QWidget* parent = nullptr);
+    ~ImageStrip() override;
+
+    QListView* strip() const { return m_strip; }
+    ImageStripModel& model() const { return *m_model; }
+    ThumbnailCache& thumbnails() const { return *m_cache; }
     QCheckBox* showAllBox() const { return m_showAll; }
     QWidget* sensitivityPanel() const { return m_sensitivityPanel; }
     QSlider* sensitivitySlider() const { return m_sensitivity; }
@@ -34,42 +48,56 @@ public:
     // Sets the show-all switch from the program-wide one.
     void followShowAllToTheEnd();
 
-    // The snapshot numbers of the strip's pictures in strip order: its
-    // picture labels carry theirs in the property "tag".
-    std::vector<int> shownSnapshots() const;
-    // Frames the first picture of that snapshot in red and scrolls the strip
-    // so that it starts at its left edge; clears any earlier frame.
+    // Fills the strip for an event: its after candidates and the screenshots
+    // that follow them, or in show-all mode every screenshot after its
+    // before candidate. Then announces showAllFilled in show-all mode.
+    void showImagesOf(core::TreeNode* node);
+    // Fills the strip with these image numbers, from its start.
+    void showImages(std::vector<int> imageNumbers);
+    // Image numbers in strip order.
+    const std::vector<int>& shownImages() const;
+    void setDragEnabled(bool enabled);
+
+    // Frames the first place showing this screenshot in red and scrolls it
+    // to the left edge; clearFound removes the frame.
     void markFound(int snapshotIndex);
     void clearFound();
+    // Place of the framed screenshot, -1 when none.
+    int foundPlace() const;
 
-    // To be called after the strip was filled anew in "Show all" mode: asks
-    // for the smart search when it is switched on.
-    void smartSearchAfterRebuild();
     // Shows how far a running smart search got; a total of 0 hides it.
     void showSearchProgress(int compared, int total);
     QProgressBar* searchProgress() const { return m_searchProgress; }
     QToolButton* cancelSearchButton() const { return m_cancelSearch; }
 
 signals:
-    // A smart search over the strip is to run now.
+    // A smart search over the strip is to run now: the smart-search box was
+    // clicked, or the strip was filled in show-all mode with the box ticked.
     void smartSearchRequested();
     void smartSearchCancelRequested();
+    // The strip holds every screenshot after the event's before image; the
+    // smart search may look for the screen that follows the event.
+    void showAllFilled();
+    // A message for the operator (the project folder lacks its BitmapList).
+    void messageRequested(const QString& text);
+    // A strip picture was double-clicked (to zoom it).
+    void imageDoubleClicked(int imageNumber);
 
 private:
     void showAllToggled(bool checked);
-    QLabel* pictureOf(int snapshotIndex) const;
 
     EditorContext& m_context;
+    core::BitmapList& m_list;
+    ThumbnailCache* m_cache = nullptr;
+    ImageStripModel* m_model = nullptr;
+    StripDelegate* m_delegate = nullptr;
     QCheckBox* m_showAll = nullptr;
     QWidget* m_sensitivityPanel = nullptr;
     QSlider* m_sensitivity = nullptr;
     QCheckBox* m_smartSearch = nullptr;
-    QScrollArea* m_strip = nullptr;
+    QListView* m_strip = nullptr;
     QProgressBar* m_searchProgress = nullptr;
     QToolButton* m_cancelSearch = nullptr;
-    // The framed picture and what it showed before the frame.
-    QPointer<QLabel> m_framed;
-    QPixmap m_unframed;
 };
 
 } // namespace gestalo::ui

@@ -53,11 +53,11 @@ void SmartSearchRunner::run()
     stopWorker();
     ++m_generation;
     m_strip.clearFound();
-    m_searched = m_strip.shownSnapshots();
+    m_searched = m_strip.shownImages();
 
     // The pictures are shared handles: the worker keeps them alive even if
     // the list is emptied meanwhile.
-    std::shared_ptr<core::SnapImage> before = pictureOf(m_snapshots, m_before.shownSnapshot());
+    std::shared_ptr<core::SnapImage> before = pictureOf(m_snapshots, m_before.shownImage());
     std::vector<std::shared_ptr<core::SnapImage>> candidates;
     candidates.reserve(m_searched.size());
     for (int index : m_searched)
@@ -116,7 +116,7 @@ void SmartSearchRunner::done(unsigned generation, int place, bool wasCancelled)
         return;
     }
     // A strip filled anew meanwhile shows other pictures at those places.
-    if (m_strip.shownSnapshots() != m_searched) {
+    if (m_strip.shownImages() != m_searched) {
         emit cancelled();
         return;
     }

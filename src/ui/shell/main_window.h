@@ -151,6 +151,10 @@ public:
     LocalSettingsWindow* localSettingsWindow() const { return m_localSettings; }
     void Captionsettings1Click();
     void Finalize1Click();
+    // "Drag Enable" of the Editor tool bar and of the Editor menu; only the
+    // menu item sets its own check mark.
+    void ToolButtonDragEnableClick();
+    void DragEnable1Click();
     LogViewer* logViewer() const { return m_logViewer; }
 
     // Shows a capture window in the document area.
@@ -175,8 +179,10 @@ private:
     void createToolBars();
     void createCaptureAreaForm();
     void createEditorCommands();
-    // The Editor menu and tool bar follow the window's Edit page.
+    // The Editor menu and tool bar follow the window's Edit page and its
+    // drag switch-off.
     void connectEditorCommands(CaptureWindow* window);
+    void UpDateDragEnables();
     void hideEditorCommands();
     // The Editor menu holds the active capture window's own commands.
     void followActiveCaptureWindow();

@@ -1,12 +1,14 @@
-// The main window's Editor menu and tool bar: shown while a capture window's
+// The main window's Editor menu and tool bar (flags, undo, image dragging): shown while a capture window's
 // Edit page is, acting on the active capture window. The editing commands
 // are that window's own actions, so the menus and its popup menu never
 // disagree; Ctrl+Z and Ctrl+Y reach its undo stack through the program's
 // shortcut dispatch.
 
+#include "core/shell/program_state.h"
 #include "ui/editor/capture_window.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/flag_command_actions.h"
+#include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
 
 #include <QMdiArea>
@@ -38,7 +40,9 @@ void MainWindow::createEditorCommands()
     addCommand(m_editorMenu, "DeleteHotArea1", "Delete Hot Area", "Ctrl+Alt+D", nullptr);
     addCommand(m_editorMenu, "SetColorforHotArea1", "Set Color for Hot Area", "Ctrl+Alt+C", nullptr);
     m_editorMenu->addSeparator();
-    addCommand(m_editorMenu, "DragEnable1", "Drag Enable", {}, nullptr)->setCheckable(true);
+    QAction* dragMenuItem = addCommand(m_editorMenu, "DragEnable1", "Drag Enable", {}, &MainWindow::DragEnable1Click);
+    dragMenuItem->setCheckable(true);
+    dragMenuItem->setChecked(false);
     m_editorMenu->addSeparator();
     // Filled with the active capture window's own commands.
     m_flagsMenu = m_editorMenu->addMenu("Event");
@@ -61,6 +65,13 @@ void MainWindow::createEditorCommands()
     saveTask->setEnabled(false);
     m_actions.insert("ToolButtonLoadTask", loadTask);
     m_actions.insert("ToolButtonSaveTask", saveTask);
+    auto* dragButton = new QAction(style()->standardIcon(QStyle::SP_ArrowUp), "Drag Enable", bar);
+    dragButton->setObjectName("ToolButtonDragEnable");
+    dragButton->setToolTip("Drag Enable");
+    dragButton->setCheckable(true);
+    connect(dragButton, &QAction::triggered, this, &MainWindow::ToolButtonDragEnableClick);
+    bar->addAction(dragButton);
+    m_actions.insert("ToolButtonDragEnable", dragButton);
     auto* flags = new QToolButton(bar);
     flags->setObjectName("ToolButtonFlags");
     flags->setText("Flags");
@@ -99,6 +110,12 @@ void MainWindow::connectEditorCommands(CaptureWindow* window)
     });
     connect(window, &CaptureWindow::editPageHidden, this, &MainWindow::hideEditorCommands);
     connect(window, &CaptureWindow::closed, this, &MainWindow::hideEditorCommands);
+    // Showing an event switches dragging off; the menu's check mark stays.
+    connect(window, &CaptureWindow::dragEnableSwitchedOff, this, [this] {
+        if (QAction* button = m_actions.value("ToolButtonDragEnable"))
+            button->setChecked(false);
+        UpDateDragEnables();
+    });
     followActiveCaptureWindow();
 }
 
@@ -121,6 +138,27 @@ void MainWindow::followActiveCaptureWindow()
         submenu->deleteLater();
     if (window)
         window->flagActions().fillMenu(*m_flagsMenu);
+}
+
+void MainWindow::UpDateDragEnables()
+{
+    if (CaptureWindow* window = activeCaptureWindow())
+        window->UpDateDragEnables();
+}
+
+void MainWindow::ToolButtonDragEnableClick()
+{
+    m_context.state.DragEnable = !m_context.state.DragEnable;
+    if (QAction* button = m_actions.value("ToolButtonDragEnable"))
+        button->setChecked(m_context.state.DragEnable);
+    UpDateDragEnables();
+}
+
+void MainWindow::DragEnable1Click()
+{
+    ToolButtonDragEnableClick();
+    if (QAction* menuItem = m_actions.value("DragEnable1"))
+        menuItem->setChecked(m_context.state.DragEnable);
 }
 
 void MainWindow::Undo1Click()

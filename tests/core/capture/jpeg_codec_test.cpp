@@ -135,6 +135,9 @@ TEST_P(JpegDamagedTest, ThrowsWithMessage)
         EXPECT_EQ(core::readJpegHeader(bad).width, 96);
     else
         expectError([&] { core::readJpegHeader(bad); });
+    // The thread's decoder is not spoilt for the pictures that follow.
+    EXPECT_EQ(core::readJpegHeader(good).width, 96);
+    EXPECT_EQ(core::decodeJpeg(good).width, 96);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, JpegDamagedTest,
@@ -152,6 +155,14 @@ INSTANTIATE_TEST_SUITE_P(Inputs, JpegDamagedTest,
             false },
         DamagedCase { "truncated_half",
             [](const auto& good) { return std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2); }, true },
+        DamagedCase { "truncated_in_huffman_table",
+            [](const auto& good) {
+                for (size_t i = 0; i + 1 < good.size(); ++i)
+                    if (good[i] == 0xFF && good[i + 1] == 0xC4)
+                        return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(i) + 12);
+                return std::vector<uint8_t> {};
+            },
+            false },
         DamagedCase { "truncated_in_header",
             [](const auto& good) { return std::vector<uint8_t>(good.begin(), good.begin() + 100); }, false }),
     [](const auto& info) { return std::string(info.param.name); });

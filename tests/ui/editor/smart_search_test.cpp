@@ -4,12 +4,14 @@
 #include "core/capture/snap_image.h"
 #include "ui/editor/before_image_pane.h"
 #include "ui/editor/frame_image.h"
+#include "ui/editor/image_label.h"
 #include "ui/editor/image_strip.h"
 #include "ui/editor/smart_search_runner.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QListView>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -56,46 +58,9 @@ protected:
         }
     }
 
-    void showBefore(int snapshot)
-    {
-        QLabel* image = window->beforeImagePane().image();
-        image->setPixmap(QPixmap::fromImage(frameToImage(snaps[static_cast<size_t>(snapshot)].SnapShoot->pixels())));
-        image->setProperty("tag", snapshot);
-    }
+    void showBefore(int snapshot) { window->beforeImagePane().image()->setImageNumber(snapshot); }
 
-    // Puts pictures of these snapshots into the strip as it lays them out.
-    void fillStrip(const std::vector<int>& snapshots)
-    {
-        QWidget* canvas = strip().strip()->widget();
-        std::map<const core::SnapImage*, QPixmap> shown;
-        int place = 0;
-        for (int snapshot : snapshots) {
-            auto* label = new QLabel(canvas);
-            label->setGeometry(350 * place++, 1, 340, 260);
-            label->setScaledContents(true);
-            const auto& image = snaps[static_cast<size_t>(snapshot)].SnapShoot;
-            if (!shown.count(image.get()))
-                shown[image.get()] = QPixmap::fromImage(frameToImage(image->pixels()));
-            label->setPixmap(shown[image.get()]);
-            label->setProperty("tag", snapshot);
-            label->show();
-        }
-        canvas->resize(350 * place, 262);
-    }
-
-    QList<QLabel*> stripPictures()
-    {
-        QList<QLabel*> pictures = strip().strip()->widget()->findChildren<QLabel*>();
-        std::sort(pictures.begin(), pictures.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
-        return pictures;
-    }
-
-    static bool isFramed(const QLabel* label)
-    {
-        const QImage picture = label->pixmap().toImage();
-        return picture.pixelColor(2, 2) == QColor(255, 0, 0)
-            && picture.pixelColor(2, picture.height() / 2) == QColor(255, 0, 0);
-    }
+    void fillStrip(const std::vector<int>& snapshots) { strip().showImages(snapshots); }
 
     // Waits until the running search has reported; the finished place, or
     // nothing when it was cancelled.
@@ -136,21 +101,12 @@ TEST_F(SmartSearchTest, FramesTheFirstChangedPictureAndScrollsToIt)
         { "changed before, unchanged strip", 2, { 3, 0, 3, 3, 3 }, 1 },
     };
     for (const SearchCase& c : cases) {
-        if (c.before >= 0)
-            showBefore(c.before);
-        else {
-            window->beforeImagePane().image()->setPixmap(QPixmap());
-            window->beforeImagePane().image()->setProperty("tag", QVariant());
-        }
-        qDeleteAll(stripPictures());
-        strip().strip()->horizontalScrollBar()->setValue(0);
+        showBefore(c.before);
         fillStrip(c.strip);
 
         strip().smartSearchBox()->click();
         EXPECT_EQ(waitForSearch(), c.place) << c.name;
-        const QList<QLabel*> pictures = stripPictures();
-        for (int place = 0; place < pictures.size(); ++place)
-            EXPECT_EQ(isFramed(pictures[place]), place == c.place) << c.name << ", place " << place;
+        EXPECT_EQ(strip().foundPlace(), c.place) << c.name;
         if (c.place >= 0) {
             QScrollBar* bar = strip().strip()->horizontalScrollBar();
             EXPECT_EQ(bar->value(), std::min(350 * c.place, bar->maximum())) << c.name;
@@ -176,10 +132,11 @@ TEST_F(SmartSearchTest, EveryClickOnTheBoxSearchesButRebuildsOnlyWhenItIsTicked)
     EXPECT_EQ(waitForSearch(), 1);
     EXPECT_EQ(requests.count(), 2);
 
-    strip().smartSearchAfterRebuild();
+    // A strip filled in show-all mode searches only with the box ticked.
+    emit strip().showAllFilled();
     EXPECT_EQ(requests.count(), 2);
     strip().smartSearchBox()->setChecked(true);
-    strip().smartSearchAfterRebuild();
+    emit strip().showAllFilled();
     EXPECT_EQ(requests.count(), 3);
     EXPECT_EQ(waitForSearch(), 1);
 }
@@ -207,8 +164,7 @@ TEST_F(SmartSearchTest, ALongSearchShowsProgressAndCanBeCancelled)
     strip().cancelSearchButton()->click();
     EXPECT_EQ(waitForSearch(), std::nullopt);
     EXPECT_FALSE(strip().searchProgress()->isVisible());
-    for (QLabel* picture : stripPictures())
-        ASSERT_FALSE(isFramed(picture));
+    EXPECT_EQ(strip().foundPlace(), -1);
 
     // Run to the end, it finds the one changed picture, the last.
     strip().smartSearchBox()->click();
@@ -221,11 +177,9 @@ TEST_F(SmartSearchTest, AStripFilledAnewDuringTheSearchIsNotFramed)
     showBefore(0);
     fillStrip({ 0, 1 });
     strip().smartSearchBox()->click();
-    qDeleteAll(stripPictures());
     fillStrip({ 1, 0 });
     EXPECT_EQ(waitForSearch(), std::nullopt);
-    for (QLabel* picture : stripPictures())
-        EXPECT_FALSE(isFramed(picture));
+    EXPECT_EQ(strip().foundPlace(), -1);
 }
 
 } // namespace

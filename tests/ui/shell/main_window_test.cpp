@@ -1,3 +1,4 @@
+#include "core/capture/event_records.h"
 #include "core/capture/journal_recorder.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
@@ -6,10 +7,12 @@
 #include "platform/fake/fake_platform.h"
 #include "ui/capture/capture_area_form.h"
 #include "ui/capture/tray_icon.h"
+#include "ui/editor/before_image_pane.h"
 #include "ui/editor/capture_window.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/editor_fixture.h"
 #include "ui/editor/flag_command_actions.h"
+#include "ui/editor/image_label.h"
 #include "ui/fake_app_context.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
@@ -513,6 +516,45 @@ TEST_F(MainWindowTest, TrayFollowsTheRecorder)
     emit window.tray().stopGlobalHookRequested();
     EXPECT_FALSE(state.Capturing);
     EXPECT_FALSE(window.tray().isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// Only the menu item moves its own check mark; showing an event releases the
+// tool button and stops dragging in the active capture window.
+TEST_F(MainWindowTest, DragEnableToggledByButtonAndMenuAndReleasedByShowingAnEvent)
+{
+    auto* capture = new ui::CaptureWindow(context);
+    core::TreeNode* event = core::AddEventsNode(
+        capture->capture(), "event", "1", "0", "LeftButtonDown", "1", "2", "", "0", "0", "0", "1", "d");
+    window.addCaptureWindow(capture);
+    capture->showEditPage();
+    QAction* button = window.action("ToolButtonDragEnable");
+    QAction* menuItem = window.action("DragEnable1");
+    ASSERT_TRUE(button && menuItem);
+    EXPECT_TRUE(window.action("Editor1")->isChecked()); // the Editor tool bar shows
+
+    button->trigger();
+    EXPECT_TRUE(state.DragEnable);
+    EXPECT_TRUE(button->isChecked());
+    EXPECT_FALSE(menuItem->isChecked());
+    EXPECT_TRUE(capture->beforeImagePane().image()->isDragEnabled());
+
+    menuItem->trigger();
+    EXPECT_FALSE(state.DragEnable);
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(menuItem->isChecked());
+    menuItem->trigger();
+    EXPECT_TRUE(state.DragEnable);
+    EXPECT_TRUE(menuItem->isChecked());
+
+    capture->RefreshTreeViewNode(event);
+    EXPECT_FALSE(state.DragEnable);
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_TRUE(menuItem->isChecked());
+    EXPECT_FALSE(capture->beforeImagePane().image()->isDragEnabled());
 }
 
 } // namespace

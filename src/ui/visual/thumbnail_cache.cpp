@@ -1,0 +1,104 @@
+#include "ui/visual/thumbnail_cache.h"
+
+#include "core/capture/snap_image.h"
+#include "ui/editor/frame_image.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace gestalo::ui {
+
+ThumbnailCache::ThumbnailCache(QSize bound, qint64 budgetBytes, QObject* parent)
+    : QObject(parent)
+    , m_bound(bound)
+    , m_queue(std::make_shared<Queue>())
+{
+    m_cache.setMaxCost(static_cast<qsizetype>(std::max<qint64>(budgetBytes / 1024, 1)));
+    m_pool.setMaxThreadCount(std::max(1, std::min(QThread::idealThreadCount(), 2)));
+}
+
+ThumbnailCache::~ThumbnailCache()
+{
+    dropQueued();
+    m_pool.waitForDone();
+}
+
+QImage ThumbnailCache::thumbnail(const std::shared_ptr<core::SnapImage>& image)
+{
+    if (!image || image->empty())
+        return {};
+    if (Entry* entry = m_cache.object(image.get())) {
+        // A freed picture's address may come back for another one.
+        if (entry->image.lock() == image)
+            return entry->thumbnail;
+        m_cache.remove(image.get());
+    }
+    bool startRunner = false;
+    {
+        std::lock_guard lock(m_queue->mutex);
+        if (m_queue->queued.insert(image.get()).second)
+            m_queue->jobs.push_back(image);
+        startRunner = m_queue->runners < m_pool.maxThreadCount();
+        if (startRunner)
+            ++m_queue->runners;
+    }
+    if (startRunner)
+        m_pool.start([this] { runJobs(); });
+    return {};
+}
+
+void ThumbnailCache::runJobs()
+{
+    // Runs on a pool thread; m_pool is waited for before this object goes.
+    for (;;) {
+        std::shared_ptr<core::SnapImage> image;
+        {
+            std::lock_guard lock(m_queue->mutex);
+            if (m_queue->jobs.empty()) {
+                --m_queue->runners;
+                return;
+            }
+            // Newest first: what the view asked for last is what it shows now.
+            image = std::move(m_queue->jobs.back());
+            m_queue->jobs.pop_back();
+        }
+        QImage thumbnail;
+        try {
+            thumbnail = frameToImage(image->thumbnail(m_bound.width(), m_bound.height()));
+        } catch (const std::exception&) {
+            // A damaged picture stays a placeholder.
+        }
+        QMetaObject::invokeMethod(
+            this, [this, image, thumbnail] { store(image, thumbnail); }, Qt::QueuedConnection);
+    }
+}
+
+void ThumbnailCache::store(std::shared_ptr<core::SnapImage> image, QImage thumbnail)
+{
+    {
+        std::lock_guard lock(m_queue->mutex);
+        m_queue->queued.erase(image.get());
+    }
+    // A picture that failed to decode is kept as a null image, so it is not tried again.
+    const qsizetype costKiB = std::max<qsizetype>(thumbnail.sizeInBytes() / 1024, 1);
+    m_cache.insert(image.get(), new Entry { image, std::move(thumbnail) }, costKiB);
+    m_peakKiB = std::max<qint64>(m_peakKiB, m_cache.totalCost());
+    emit thumbnailReady();
+}
+
+void ThumbnailCache::dropQueued()
+{
+    std::lock_guard lock(m_queue->mutex);
+    for (const auto& image : m_queue->jobs)
+        m_queue->queued.erase(image.get());
+    m_queue->jobs.clear();
+}
+
+void ThumbnailCache::clear()
+{
+    dropQueued();
+    m_cache.clear();
+}
+
+} // namespace gestalo::ui
