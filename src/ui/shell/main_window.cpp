@@ -10,6 +10,7 @@
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
 #include "ui/capture/tray_icon.h"
+#include "ui/editor/hot_area_commands.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/document_opener.h"

@@ -29,6 +29,7 @@ struct AppContext;
 class AboutBox;
 class CaptureAreaForm;
 class CaptureWindow;
+class HotAreaCommands;
 class WarningDialog;
 class LogViewer;
 class SettingsWindow;
@@ -122,6 +123,8 @@ public:
     void Finalize1Click();
     LogViewer* logViewer() const { return m_logViewer; }
 
+    HotAreaCommands& hotAreaCommands() const { return *m_hotAreas; }
+
     // Shows a capture window in the document area.
     QMdiSubWindow* addCaptureWindow(CaptureWindow* window);
 
@@ -176,6 +179,7 @@ private:
     QMap<QString, QAction*> m_actions;
     QMap<QString, QToolBar*> m_toolBars;
     QMenu* m_thumbsMenu = nullptr;
+    HotAreaCommands* m_hotAreas = nullptr;
     qint64 m_quietUntilMs = 0; // no system check on the activation a message box causes
 };
 

@@ -9,12 +9,15 @@
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
 #include "ui/editor/capture_window.h"
+#include "ui/editor/editor_context.h"
+#include "ui/editor/hot_area_commands.h"
 #include "ui/shell/app_context.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QToolBar>
 
 namespace gestalo::ui {
 
@@ -65,6 +68,14 @@ QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
         [this](const QString& text) { setStatusPanelText(text); });
     // The status bar follows whichever capture becomes active.
     connect(sub, &QMdiSubWindow::aboutToActivate, window, &CaptureWindow::FormActivate);
+    connect(&window->editorContext(), &EditorContext::zoomRequested, this,
+        [this, window](int imageNumber) { m_hotAreas->ZoomImage(*window, imageNumber); });
+    connect(
+        window, &CaptureWindow::thumbnailDoubleClicked, this, [this, window] { m_hotAreas->zoomThumbnail(*window); });
+    if (QToolBar* editorBar = toolBar("ToolBarEditor")) {
+        connect(window, &CaptureWindow::editPageShown, editorBar, [editorBar] { editorBar->show(); });
+        connect(window, &CaptureWindow::editPageHidden, editorBar, [editorBar] { editorBar->hide(); });
+    }
     window->setCloseGuard([this](CaptureWindow& closing) { return confirmCaptureClose(closing); });
     connect(window, &CaptureWindow::closed, this, [this] {
         QMetaObject::invokeMethod(
