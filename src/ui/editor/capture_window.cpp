@@ -10,6 +10,7 @@
 #include "ui/editor/event_fields_panel.h"
 #include "ui/editor/event_tree_model.h"
 #include "ui/editor/event_tree_pane.h"
+#include "ui/editor/event_tree_view.h"
 #include "ui/editor/flag_command_actions.h"
 #include "ui/editor/image_strip.h"
 #include "ui/editor/metadata_panel.h"
@@ -31,6 +32,11 @@ namespace gestalo::ui {
 namespace {
 
 constexpr int kShownHeight = 448;
+constexpr const char* kSplitGroup = "CaptureWindow";
+// Enough for about eight events, a before image and a row of thumbnails on
+// a 1366 x 768 screen.
+constexpr int kMinimumEventRows = 8;
+constexpr int kMinimumImageHeight = 150;
 
 } // namespace
 
@@ -53,6 +59,7 @@ CaptureWindow::CaptureWindow(AppContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
+    restoreSplits(*this, kSplitGroup);
 
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int) {
         if (m_pages->currentWidget() == m_editPage)
@@ -67,6 +74,7 @@ CaptureWindow::CaptureWindow(AppContext& context, QWidget* parent)
 
 CaptureWindow::~CaptureWindow()
 {
+    saveSplits(*this, kSplitGroup);
     // Tearing the pages down moves focus and tabs; nothing here is to react.
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(m_pages, nullptr, this, nullptr);
@@ -156,7 +164,12 @@ QWidget* CaptureWindow::createEditPage()
     vertical->addWidget(m_afterImageStrip);
     keepMinimumPaneSize(vertical);
     vertical->setStretchFactor(0, 1);
+    vertical->setStretchFactor(1, 0);
     vertical->setSizes({ 560, 300 });
+    m_beforeImagePane->setMinimumHeight(kMinimumImageHeight);
+    m_afterImageStrip->setMinimumHeight(kMinimumImageHeight);
+    EventTreeView* events = m_eventTreePane->view();
+    events->setMinimumHeight(kMinimumEventRows * events->fontMetrics().height() * 5 / 4 + 2 * events->frameWidth());
 
     m_dragTemplate = new QLabel(page);
     m_dragTemplate->setObjectName("Image2");

@@ -107,6 +107,8 @@ MainWindow::MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QW
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName("MdiArea");
     m_mdiArea->setBackground(QBrush(QColor(51, 51, 153)));
+    // A zoom window opens beside a maximized capture window, not maximized too.
+    m_mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_mdiArea);
 
     m_statusPanel = new QLabel(this);
@@ -278,6 +280,14 @@ void MainWindow::createToolBars()
     button(captureBar, "ToolButtonClose", "Close", "Close active capture",
         s->standardIcon(QStyle::SP_DialogDiscardButton), &MainWindow::Close1Click)
         ->setEnabled(false);
+
+    // Shown only while a capture window's Edit page is.
+    QToolBar* editorBar = makeBar("ToolBarEditor", "Editor");
+    m_hotAreas = new HotAreaCommands(m_context, *m_mdiArea, this);
+    m_hotAreas->addTo(*editorBar);
+    connect(m_hotAreas, &HotAreaCommands::statusTextChanged, this,
+        [this](const QString& text) { setStatusPanelText(text); });
+    editorBar->hide();
 
     for (const auto& [toggleName, barName] :
         { std::pair { "Basic1", "ToolBarBasic" }, std::pair { "Capture2", "ToolBarCapture" } }) {

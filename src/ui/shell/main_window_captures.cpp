@@ -83,7 +83,8 @@ QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
     });
     // Emitted once the window's capture is gone: its memory goes back to the system.
     connect(window, &QObject::destroyed, this, [] { core::ReleaseFreedMemory(); });
-    sub->show();
+    // Fills the document area, whether it comes from a recording or a file.
+    sub->showMaximized();
     m_mdiArea->setActiveSubWindow(sub);
     return sub;
 }
