@@ -93,8 +93,10 @@ ZoomWindow::ZoomWindow(AppContext& context, EditorContext& editor, int imageNumb
     m_color = std::move(color);
     setWindowTitle(QString::number(imageNumber) + ".jpg");
     // The entry's snapshot and fields belong to the capture: gone with it.
-    connect(&editor, &EditorContext::treeReset, this, &QWidget::close);
-    connect(&editor, &QObject::destroyed, this, &QWidget::close);
+    // The frame goes with the window, inside the document area or not.
+    auto closeFrame = [this] { (parentWidget() ? parentWidget() : this)->close(); };
+    connect(&editor, &EditorContext::treeReset, this, closeFrame);
+    connect(&editor, &QObject::destroyed, this, closeFrame);
     const core::TSnap* entry = snap();
     if (!entry)
         return;
