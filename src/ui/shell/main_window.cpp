@@ -344,6 +344,11 @@ bool MainWindow::dispatchShortcut(QKeyEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && watched == m_mdiArea->viewport()) {
+        for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
+            if (sub->property(kFillsDocumentArea).toBool() && !sub->isMinimized() && !sub->isMaximized())
+                sub->setGeometry(m_mdiArea->viewport()->rect());
+    }
     if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->window() == this) {
         if (dispatchShortcut(static_cast<QKeyEvent*>(event)))
@@ -398,12 +403,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::Cascade1Click()
 {
+    forgetFillingDocumentArea();
     if (!m_mdiArea->subWindowList().isEmpty())
         m_mdiArea->cascadeSubWindows();
 }
 
 void MainWindow::tile(Qt::Orientation columnsOrRows)
 {
+    forgetFillingDocumentArea();
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
         if (!sub->isMinimized() && sub->isVisible())
@@ -422,6 +429,13 @@ void MainWindow::tile(Qt::Orientation columnsOrRows)
             windows[i]->setGeometry(0, y0, area.width(), y1 - y0);
         }
     }
+}
+
+// Arranged windows keep the place they were given.
+void MainWindow::forgetFillingDocumentArea()
+{
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
+        sub->setProperty(kFillsDocumentArea, false);
 }
 
 // Side by side: each window a full-height column.

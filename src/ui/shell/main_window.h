@@ -153,6 +153,9 @@ private:
     // The first menu item carrying the key's shortcut, visible or not.
     bool dispatchShortcut(QKeyEvent* event);
     void tile(Qt::Orientation columnsOrRows);
+    void forgetFillingDocumentArea();
+    // Property of a sub-window that follows the size of the document area.
+    static constexpr const char* kFillsDocumentArea = "fillsDocumentArea";
     // Save / Discard / Cancel for a capture that was never saved; true when it may close.
     bool confirmCaptureClose(CaptureWindow& window);
     void removeHook();

@@ -83,8 +83,13 @@ QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
     });
     // Emitted once the window's capture is gone: its memory goes back to the system.
     connect(window, &QObject::destroyed, this, [] { core::ReleaseFreedMemory(); });
-    // Fills the document area, whether it comes from a recording or a file.
-    sub->showMaximized();
+    // Fills the document area, whether it comes from a recording or a file,
+    // and keeps filling it as the area grows (the main window is maximized
+    // only when a recording stops). Not maximized: that would put the
+    // window's buttons into the menu bar.
+    sub->setProperty(kFillsDocumentArea, true);
+    sub->show();
+    sub->setGeometry(m_mdiArea->viewport()->rect());
     m_mdiArea->setActiveSubWindow(sub);
     return sub;
 }

@@ -82,6 +82,11 @@ TEST_F(CaptureWindowLayoutTest, FillsTheDocumentAreaWithEveryPaneUsable)
     auto* sub = qobject_cast<QMdiSubWindow*>(capture->parentWidget());
     ASSERT_TRUE(sub);
     EXPECT_EQ(sub->size(), main->mdiArea()->viewport()->size());
+    main->resize(1600, 900); // the main window is maximized after a recording
+    QApplication::processEvents();
+    EXPECT_EQ(sub->size(), main->mdiArea()->viewport()->size());
+    main->resize(1366, 768);
+    QApplication::processEvents();
 
     QTreeView* tree = capture->eventTreePane().view();
     const int rowHeight = tree->sizeHintForRow(0);
