@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace gestalo::ui {
@@ -35,7 +37,10 @@ ActivityPane::ActivityPane(EditorContext& context, QWidget* parent)
     auto* chartLayout = new QVBoxLayout(m_chart);
     chartLayout->addWidget(m_chartTitle);
 
-    connect(&m_context, &EditorContext::activityLineAppended, m_lines, &QPlainTextEdit::appendPlainText);
+    connect(&m_context, &EditorContext::activityLineAppended, m_lines, [this](const QString& line) {
+        m_lines->appendPlainText(line);
+        keepNewestLineAtLeftEdge();
+    });
     connect(&m_context, &EditorContext::activityLinesReset, this, &ActivityPane::showActivity);
 }
 
@@ -50,6 +55,18 @@ void ActivityPane::showActivity()
         text += QString::fromLatin1(line);
     }
     m_lines->setPlainText(text);
+    keepNewestLineAtLeftEdge();
+}
+
+// The cursor at the start of the last line: the view follows the newest
+// line without scrolling sideways to its end.
+void ActivityPane::keepNewestLineAtLeftEdge()
+{
+    QTextCursor cursor = m_lines->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::StartOfBlock);
+    m_lines->setTextCursor(cursor);
+    m_lines->horizontalScrollBar()->setValue(0);
 }
 
 } // namespace gestalo::ui

@@ -23,6 +23,7 @@ public:
     void showChartTitle();
 
 private:
+    void keepNewestLineAtLeftEdge();
     void showActivity();
 
     EditorContext& m_context;

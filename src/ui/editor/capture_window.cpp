@@ -36,6 +36,11 @@ namespace gestalo::ui {
 namespace {
 
 constexpr int kShownHeight = 448;
+constexpr const char* kSplitGroup = "CaptureWindow";
+// Enough for about eight events, a before image and a row of thumbnails on
+// a 1366 x 768 screen.
+constexpr int kMinimumEventRows = 8;
+constexpr int kMinimumImageHeight = 150;
 
 } // namespace
 
@@ -58,6 +63,7 @@ CaptureWindow::CaptureWindow(AppContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pages);
+    restoreSplits(*this, kSplitGroup);
 
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int) {
         if (m_pages->currentWidget() == m_editPage)
@@ -72,6 +78,7 @@ CaptureWindow::CaptureWindow(AppContext& context, QWidget* parent)
 
 CaptureWindow::~CaptureWindow()
 {
+    saveSplits(*this, kSplitGroup);
     // Tearing the pages down moves focus and tabs; nothing here is to react.
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(m_pages, nullptr, this, nullptr);
@@ -144,6 +151,9 @@ QWidget* CaptureWindow::createEditPage()
         m_afterImageStrip->showImagesOf(node);
     });
     connect(m_editor.get(), &EditorContext::dragEnableSwitchedOff, this, &CaptureWindow::UpDateDragEnables);
+    // A double-clicked screenshot opens in the zoom window.
+    connect(m_beforeImagePane, &BeforeImagePane::imageDoubleClicked, m_editor.get(), &EditorContext::requestZoom);
+    connect(m_afterImageStrip, &ImageStrip::imageDoubleClicked, m_editor.get(), &EditorContext::requestZoom);
     connect(m_afterImageStrip, &ImageStrip::messageRequested, this,
         [this](const QString& text) { m_context.dialogs.showMessage(text.toStdString()); });
     {
@@ -186,7 +196,12 @@ QWidget* CaptureWindow::createEditPage()
     vertical->addWidget(m_afterImageStrip);
     keepMinimumPaneSize(vertical);
     vertical->setStretchFactor(0, 1);
+    vertical->setStretchFactor(1, 0);
     vertical->setSizes({ 560, 300 });
+    m_beforeImagePane->setMinimumHeight(kMinimumImageHeight);
+    m_afterImageStrip->setMinimumHeight(kMinimumImageHeight);
+    EventTreeView* events = m_eventTreePane->view();
+    events->setMinimumHeight(kMinimumEventRows * events->fontMetrics().height() * 5 / 4 + 2 * events->frameWidth());
 
     m_dragTemplate = new QLabel(page);
     m_dragTemplate->setObjectName("Image2");

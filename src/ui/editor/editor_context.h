@@ -56,6 +56,8 @@ public:
     // The images of the selected event are to be shown again (another set of
     // images was chosen); a node that is no event has none.
     void reshowImages();
+    // Asks for snapshot imageNumber in a zoom window (double click on an image).
+    void requestZoom(int imageNumber) { emit zoomRequested(imageNumber); }
 
 signals:
     void selectionChanged();
@@ -65,6 +67,8 @@ signals:
     void imagesRequested(core::TreeNode* node);
     // Showing a node switched image dragging off.
     void dragEnableSwitchedOff();
+    // Snapshot imageNumber is to be opened in a zoom window.
+    void zoomRequested(int imageNumber);
 
     // The capture changed; the node pointers of the old tree are gone.
     void treeReset();

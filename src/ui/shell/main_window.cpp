@@ -16,6 +16,7 @@
 #include "ui/capture/joystick_poller.h"
 #include "ui/capture/self_capture_filter.h"
 #include "ui/capture/tray_icon.h"
+#include "ui/editor/hot_area_commands.h"
 #include "ui/shell/about_box.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/client_connect_window.h"
@@ -113,6 +114,8 @@ MainWindow::MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QW
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName("MdiArea");
     m_mdiArea->setBackground(QBrush(QColor(51, 51, 153)));
+    // A zoom window opens beside a maximized capture window, not maximized too.
+    m_mdiArea->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_mdiArea);
 
     m_statusPanel = new QLabel(this);
@@ -293,6 +296,14 @@ void MainWindow::createToolBars()
         s->standardIcon(QStyle::SP_DialogDiscardButton), &MainWindow::Close1Click)
         ->setEnabled(false);
 
+    // Shown only while a capture window's Edit page is.
+    QToolBar* editorBar = makeBar("ToolBarEditor", "Editor");
+    m_hotAreas = new HotAreaCommands(m_context, *m_mdiArea, this);
+    m_hotAreas->addTo(*editorBar);
+    connect(m_hotAreas, &HotAreaCommands::statusTextChanged, this,
+        [this](const QString& text) { setStatusPanelText(text); });
+    editorBar->hide();
+
     for (const auto& [toggleName, barName] :
         { std::pair { "Basic1", "ToolBarBasic" }, std::pair { "Capture2", "ToolBarCapture" } }) {
         QToolBar* bar = m_toolBars.value(barName);
@@ -348,6 +359,11 @@ bool MainWindow::dispatchShortcut(QKeyEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && watched == m_mdiArea->viewport()) {
+        for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
+            if (sub->property(kFillsDocumentArea).toBool() && !sub->isMinimized() && !sub->isMaximized())
+                sub->setGeometry(m_mdiArea->viewport()->rect());
+    }
     if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->window() == this) {
         if (dispatchShortcut(static_cast<QKeyEvent*>(event)))
@@ -402,12 +418,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::Cascade1Click()
 {
+    forgetFillingDocumentArea();
     if (!m_mdiArea->subWindowList().isEmpty())
         m_mdiArea->cascadeSubWindows();
 }
 
 void MainWindow::tile(Qt::Orientation columnsOrRows)
 {
+    forgetFillingDocumentArea();
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
         if (!sub->isMinimized() && sub->isVisible())
@@ -426,6 +444,13 @@ void MainWindow::tile(Qt::Orientation columnsOrRows)
             windows[i]->setGeometry(0, y0, area.width(), y1 - y0);
         }
     }
+}
+
+// Arranged windows keep the place they were given.
+void MainWindow::forgetFillingDocumentArea()
+{
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
+        sub->setProperty(kFillsDocumentArea, false);
 }
 
 // Side by side: each window a full-height column.

@@ -38,6 +38,7 @@ class ClientConnectWindow;
 class JoystickPoller;
 class JoystickTestArea;
 class SelfCaptureFilter;
+class HotAreaCommands;
 class WarningDialog;
 class LogViewer;
 class SettingsWindow;
@@ -157,6 +158,8 @@ public:
     void DragEnable1Click();
     LogViewer* logViewer() const { return m_logViewer; }
 
+    HotAreaCommands& hotAreaCommands() const { return *m_hotAreas; }
+
     // Shows a capture window in the document area.
     QMdiSubWindow* addCaptureWindow(CaptureWindow* window);
 
@@ -193,6 +196,9 @@ private:
     // The first menu item carrying the key's shortcut, visible or not.
     bool dispatchShortcut(QKeyEvent* event);
     void tile(Qt::Orientation columnsOrRows);
+    void forgetFillingDocumentArea();
+    // Property of a sub-window that follows the size of the document area.
+    static constexpr const char* kFillsDocumentArea = "fillsDocumentArea";
     // Save / Discard / Cancel for a capture that was never saved; true when it may close.
     bool confirmCaptureClose(CaptureWindow& window);
     void removeHook();
@@ -231,6 +237,7 @@ private:
     QMenu* m_editorMenu = nullptr;
     QMenu* m_flagsMenu = nullptr;
     QPointer<CaptureWindow> m_editorCommandsOf;
+    HotAreaCommands* m_hotAreas = nullptr;
     qint64 m_quietUntilMs = 0; // no system check on the activation a message box causes
 };
 

@@ -10,12 +10,15 @@
 #include "ui/capture/capture_area_form.h"
 #include "ui/capture/recovery_offer.h"
 #include "ui/editor/capture_window.h"
+#include "ui/editor/editor_context.h"
+#include "ui/editor/hot_area_commands.h"
 #include "ui/shell/app_context.h"
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QToolBar>
 
 namespace gestalo::ui {
 
@@ -69,6 +72,10 @@ QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
         [this](const QString& text) { setStatusPanelText(text); });
     // The status bar follows whichever capture becomes active.
     connect(sub, &QMdiSubWindow::aboutToActivate, window, &CaptureWindow::FormActivate);
+    connect(&window->editorContext(), &EditorContext::zoomRequested, this,
+        [this, window](int imageNumber) { m_hotAreas->ZoomImage(*window, imageNumber); });
+    connect(
+        window, &CaptureWindow::thumbnailDoubleClicked, this, [this, window] { m_hotAreas->zoomThumbnail(*window); });
     window->setCloseGuard([this](CaptureWindow& closing) { return confirmCaptureClose(closing); });
     connectEditorCommands(window);
     connect(window, &CaptureWindow::closed, this, [this, window] {
@@ -78,7 +85,13 @@ QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
     });
     // Emitted once the window's capture is gone: its memory goes back to the system.
     connect(window, &QObject::destroyed, this, [] { core::ReleaseFreedMemory(); });
+    // Fills the document area, whether it comes from a recording or a file,
+    // and keeps filling it as the area grows (the main window is maximized
+    // only when a recording stops). Not maximized: that would put the
+    // window's buttons into the menu bar.
+    sub->setProperty(kFillsDocumentArea, true);
     sub->show();
+    sub->setGeometry(m_mdiArea->viewport()->rect());
     m_mdiArea->setActiveSubWindow(sub);
     return sub;
 }

@@ -52,11 +52,16 @@ void MainWindow::createEditorCommands()
     m_editorMenu->setEnabled(false);
     m_editorMenu->menuAction()->setEnabled(false);
 
-    QToolBar* bar = addToolBar("Editor");
-    bar->setObjectName("ToolBarEditor");
+    // The tool bar holds the hot-area commands already.
+    QToolBar* bar = m_toolBars.value("ToolBarEditor");
+    if (!bar) {
+        bar = addToolBar("Editor");
+        bar->setObjectName("ToolBarEditor");
+        m_toolBars.insert("ToolBarEditor", bar);
+    }
     bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setIconSize(QSize(24, 24));
-    m_toolBars.insert("ToolBarEditor", bar);
+    bar->addSeparator();
     auto* loadTask = bar->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), "Load Task Model");
     loadTask->setObjectName("ToolButtonLoadTask");
     loadTask->setEnabled(false);

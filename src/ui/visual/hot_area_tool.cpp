@@ -1,0 +1,84 @@
+#include "ui/visual/hot_area_tool.h"
+
+#include <QMouseEvent>
+#include <QRubberBand>
+#include <QWidget>
+
+namespace gestalo::ui {
+
+HotAreaTool::HotAreaTool(QWidget* view)
+    : QObject(view)
+    , m_view(view)
+    , m_frame(new QRubberBand(QRubberBand::Rectangle, view))
+{
+    m_frame->setObjectName("HotAreaFrame");
+    view->installEventFilter(this);
+}
+
+void HotAreaTool::setRect(const core::HotAreaRect& rect)
+{
+    if (rect == m_rect)
+        return;
+    m_rect = rect;
+    if (m_dragging)
+        showFrame();
+    emit rectChanged(m_rect);
+}
+
+void HotAreaTool::begin(const QPoint& point)
+{
+    m_dragging = true;
+    m_view->grabMouse();
+    setRect({ point.x(), point.y(), point.x(), point.y() });
+    showFrame();
+}
+
+void HotAreaTool::cancel()
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    m_view->releaseMouse();
+    m_frame->hide();
+}
+
+void HotAreaTool::showFrame()
+{
+    const core::HotAreaRect n = m_rect.normalized();
+    m_frame->setGeometry(QRect(QPoint(n.left, n.top), QPoint(n.right, n.bottom)));
+    m_frame->show();
+}
+
+bool HotAreaTool::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_view)
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!m_dragging)
+            emit pressed(mouse->position().toPoint(), mouse->button());
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (m_dragging) {
+            const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+            setRect({ m_rect.left, m_rect.top, p.x(), p.y() });
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        if (m_dragging) {
+            const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+            setRect({ m_rect.left, m_rect.top, p.x(), p.y() });
+            cancel();
+            emit finished(m_rect);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace gestalo::ui

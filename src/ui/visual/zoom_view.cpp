@@ -1,0 +1,90 @@
+#include "ui/visual/zoom_view.h"
+
+#include <QPainter>
+
+namespace gestalo::ui {
+
+namespace {
+
+// Hatched in the brush colour with a thin black outline, so the picture
+// stays visible between the hatch lines.
+void setMarkPen(QPainter& painter, const QColor& color)
+{
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QBrush(color, Qt::BDiagPattern));
+}
+
+} // namespace
+
+ZoomView::ZoomView(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName("Image1");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ZoomView::setImage(const QImage& image)
+{
+    m_image = image;
+    setFixedSize(m_image.size());
+    update();
+}
+
+void ZoomView::setHotArea(const QRect& rect, const QColor& color)
+{
+    m_hotArea = rect.normalized();
+    m_hotAreaColor = color;
+    update();
+}
+
+void ZoomView::clearHotArea()
+{
+    m_hotArea.reset();
+    update();
+}
+
+void ZoomView::setPointerMarks(const QPixmap& icon, const QPoint& pointer, const QColor& color)
+{
+    m_icon = icon;
+    m_pointer = pointer;
+    m_pointerColor = color;
+    update();
+}
+
+void ZoomView::clearPointerMarks()
+{
+    m_pointer.reset();
+    update();
+}
+
+QImage ZoomView::composed() const
+{
+    QImage result = m_image.convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&result);
+    paintMarks(painter);
+    return result;
+}
+
+void ZoomView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_image);
+    paintMarks(painter);
+}
+
+void ZoomView::paintMarks(QPainter& painter) const
+{
+    if (m_hotArea) {
+        setMarkPen(painter, m_hotAreaColor);
+        // The rectangle covers both corners, as the platform draws it.
+        painter.drawRect(m_hotArea->adjusted(0, 0, -1, -1));
+    }
+    if (m_pointer) {
+        if (!m_icon.isNull())
+            painter.drawPixmap(*m_pointer - QPoint(8, 8), m_icon);
+        setMarkPen(painter, m_pointerColor);
+        painter.drawEllipse(*m_pointer, 20, 20);
+    }
+}
+
+} // namespace gestalo::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+// A screenshot at its full size with what the editor marks on it: the hot
+// area (hatched in its colour, outlined in black), the event icon and a
+// circle around the pointer. Marks are kept apart from the picture so that
+// they can be redrawn or removed without touching the screenshot.
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <optional>
+
+namespace gestalo::ui {
+
+class ZoomView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZoomView(QWidget* parent = nullptr);
+
+    void setImage(const QImage& image);
+    const QImage& image() const { return m_image; }
+
+    // rect in picture pixels, corners in any order.
+    void setHotArea(const QRect& rect, const QColor& color);
+    void clearHotArea();
+    std::optional<QRect> hotArea() const { return m_hotArea; }
+
+    // The event icon and the pointer circle, centred on pointer.
+    void setPointerMarks(const QPixmap& icon, const QPoint& pointer, const QColor& color);
+    void clearPointerMarks();
+    bool hasPointerMarks() const { return m_pointer.has_value(); }
+
+    // The picture with its marks, as on screen.
+    QImage composed() const;
+
+    QSize sizeHint() const override { return m_image.size(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintMarks(QPainter& painter) const;
+
+    QImage m_image;
+    std::optional<QRect> m_hotArea;
+    QColor m_hotAreaColor;
+    QPixmap m_icon;
+    std::optional<QPoint> m_pointer;
+    QColor m_pointerColor;
+};
+
+} // namespace gestalo::ui

@@ -1,0 +1,128 @@
+// A capture window in the main window at the smallest common laptop size:
+// every pane keeps a usable size and the split between panes survives a
+// restart. Set GESTALO_SHOT_DIR to keep pictures of the pages.
+
+#include "core/capture/journal_recorder.h"
+#include "platform/fake/fake_platform.h"
+#include "ui/editor/activity_pane.h"
+#include "ui/editor/before_image_pane.h"
+#include "ui/editor/capture_window.h"
+#include "ui/editor/editor_fixture.h"
+#include "ui/editor/event_tree_pane.h"
+#include "ui/editor/event_tree_view.h"
+#include "ui/editor/image_strip.h"
+#include "ui/editor/pane_layout.h"
+#include "ui/shell/main_window.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace gestalo::ui::test {
+namespace {
+
+class CaptureWindowLayoutTest : public ::testing::Test, protected gestalo::test::FakeAppContext {
+protected:
+    CaptureWindowLayoutTest()
+    {
+        application(); // points XDG_CONFIG_HOME at a folder of the test run
+    }
+
+    // A main window at 1366 x 768 holding a capture with n events, as shown
+    // when a recording stops.
+    std::unique_ptr<MainWindow> makeMainWindow(int events)
+    {
+        auto main = std::make_unique<MainWindow>(context, systemInfo);
+        main->resize(1366, 768);
+        main->show();
+        auto* capture = new CaptureWindow(context);
+        capture->setSaved(true); // closes without asking
+        main->addCaptureWindow(capture);
+        for (int n = 1; n <= events; ++n) {
+            addEvent(capture->capture(), n % 2 ? "LeftButtonDown" : "KeyDown", n);
+            capture->capture().appendActivityLine(
+                "Event " + std::to_string(n) + ": LeftButtonDown at (100, 200) in a window with a long title");
+        }
+        QApplication::processEvents();
+        return main;
+    }
+
+    void keepShot(QWidget& widget, const QString& name)
+    {
+        const QByteArray dir = qgetenv("GESTALO_SHOT_DIR");
+        if (!dir.isEmpty())
+            widget.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+    }
+
+    platform::fake::FakeSystemInfo systemInfo;
+};
+
+TEST_F(CaptureWindowLayoutTest, FillsTheDocumentAreaWithEveryPaneUsable)
+{
+    auto main = makeMainWindow(40);
+    CaptureWindow* capture = main->findChild<CaptureWindow*>();
+    ASSERT_TRUE(capture);
+    keepShot(*main, "capture-info-1366x768");
+    auto* lines = capture->findChild<QPlainTextEdit*>("MemoActivity");
+    ASSERT_TRUE(lines);
+    EXPECT_GT(lines->horizontalScrollBar()->maximum(), 0) << "the lines are wider than the pane";
+    EXPECT_EQ(lines->horizontalScrollBar()->value(), 0) << "activity lines start at their left edge";
+    EXPECT_EQ(lines->verticalScrollBar()->value(), lines->verticalScrollBar()->maximum()) << "the newest line shows";
+    capture->showEditPage();
+    QApplication::processEvents();
+    keepShot(*main, "capture-edit-1366x768");
+
+    auto* sub = qobject_cast<QMdiSubWindow*>(capture->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->size(), main->mdiArea()->viewport()->size());
+    main->resize(1600, 900); // the main window is maximized after a recording
+    QApplication::processEvents();
+    EXPECT_EQ(sub->size(), main->mdiArea()->viewport()->size());
+    main->resize(1366, 768);
+    QApplication::processEvents();
+
+    QTreeView* tree = capture->eventTreePane().view();
+    const int rowHeight = tree->sizeHintForRow(0);
+    ASSERT_GT(rowHeight, 0);
+    EXPECT_GE(tree->viewport()->height(), 8 * rowHeight) << "the event list shows a handful of events";
+    EXPECT_GE(capture->beforeImagePane().height(), 150);
+    EXPECT_GE(capture->afterImageStrip().height(), 120);
+}
+
+TEST_F(CaptureWindowLayoutTest, TheSplitBetweenPanesIsRememberedPerUser)
+{
+    QList<int> moved;
+    {
+        auto main = makeMainWindow(3);
+        CaptureWindow* capture = main->findChild<CaptureWindow*>();
+        capture->showEditPage();
+        QApplication::processEvents();
+        auto* split = capture->findChild<QSplitter*>("SplitterEdit");
+        ASSERT_TRUE(split);
+        QList<int> sizes = split->sizes();
+        sizes[0] += 60;
+        sizes[2] -= 60;
+        split->setSizes(sizes);
+        moved = split->sizes();
+        capture->parentWidget()->close();
+        QApplication::processEvents();
+    }
+    auto main = makeMainWindow(3);
+    CaptureWindow* capture = main->findChild<CaptureWindow*>();
+    capture->showEditPage();
+    QApplication::processEvents();
+    EXPECT_EQ(capture->findChild<QSplitter*>("SplitterEdit")->sizes(), moved);
+    const QString file = paneLayoutSettings().fileName();
+    EXPECT_TRUE(file.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + "/")) << file.toStdString();
+    EXPECT_TRUE(QFile::exists(file));
+}
+
+} // namespace
+} // namespace gestalo::ui::test
