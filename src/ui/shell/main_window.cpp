@@ -40,6 +40,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -359,11 +360,8 @@ bool MainWindow::dispatchShortcut(QKeyEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize && watched == m_mdiArea->viewport()) {
-        for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
-            if (sub->property(kFillsDocumentArea).toBool() && !sub->isMinimized() && !sub->isMaximized())
-                sub->setGeometry(m_mdiArea->viewport()->rect());
-    }
+    if (event->type() == QEvent::Resize && watched == m_mdiArea->viewport())
+        fillDocumentArea();
     if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == this && watched->isWidgetType()
         && static_cast<QWidget*>(watched)->window() == this) {
         if (dispatchShortcut(static_cast<QKeyEvent*>(event)))
@@ -447,6 +445,13 @@ void MainWindow::tile(Qt::Orientation columnsOrRows)
 }
 
 // Arranged windows keep the place they were given.
+void MainWindow::fillDocumentArea()
+{
+    for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
+        if (sub->property(kFillsDocumentArea).toBool() && !sub->isMinimized() && !sub->isMaximized())
+            sub->setGeometry(m_mdiArea->viewport()->rect());
+}
+
 void MainWindow::forgetFillingDocumentArea()
 {
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
@@ -510,6 +515,9 @@ void MainWindow::showMainWindowMaximized()
     showMaximizedOnScreen();
     activateWindow();
     raise();
+    // A window hidden through a recording gets its final size without a
+    // resize of the document area that the capture window could follow.
+    QTimer::singleShot(0, this, [this] { fillDocumentArea(); });
 }
 
 void MainWindow::bringMainWindowToFront()

@@ -197,6 +197,8 @@ private:
     bool dispatchShortcut(QKeyEvent* event);
     void tile(Qt::Orientation columnsOrRows);
     void forgetFillingDocumentArea();
+    // Capture windows that fill the document area take its whole size again.
+    void fillDocumentArea();
     // Property of a sub-window that follows the size of the document area.
     static constexpr const char* kFillsDocumentArea = "fillsDocumentArea";
     // Save / Discard / Cancel for a capture that was never saved; true when it may close.
