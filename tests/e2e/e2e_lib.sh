@@ -141,3 +141,19 @@ record_clicks_and_keys() {
   xdotool type ab
   wait_value EventNodes 8
 }
+
+# Answers the save dialog $1 with the folder $2, checks the message that
+# follows and confirms it.
+save_into_folder() {
+  local dialog=$1 folder=$2 name message
+  name=$(basename "$folder")
+  xdotool windowfocus --sync "$dialog"
+  xdotool type --delay 20 "$folder"
+  xdotool key Return
+  # Anchored: the main window's title ends in the program name too.
+  message=$(wait_window "^Gestalo-GUI$" 20)
+  dump_state
+  [ "$(value ModalText)" = "$folder/$name.xml successfully saved!" ] || fail "save message: $(value ModalText)"
+  xdotool windowfocus --sync "$message"
+  xdotool key Return
+}

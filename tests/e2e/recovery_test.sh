@@ -62,14 +62,7 @@ grep '^Event=' "$state" | diff "$E2E_TMP/events_before_kill.txt" - >&2 || fail "
 
 name="Recovered session"
 project="$E2E_TMP/$name"
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 20 "$project"
-xdotool key Return
-message=$(wait_window "^Gestalo-GUI$" 20)
-dump_state
-[ "$(value ModalText)" = "$project/$name.xml successfully saved!" ] || fail "save message: $(value ModalText)"
-xdotool windowfocus --sync "$message"
-xdotool key Return
+save_into_folder "$dialog" "$project"
 
 xml="$project/$name.xml"
 [ "$(grep -c '^<task ' "$xml")" = 8 ] || fail "N.xml holds $(grep -c '^<task ' "$xml") task lines"
