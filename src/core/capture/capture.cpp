@@ -67,19 +67,19 @@ void Capture::setActivityLines(std::vector<std::string> lines)
 
 void Capture::appendSimulationLine(std::string line)
 {
-    m_memo1.push_back(std::move(line));
-    notify([this](CaptureListener& l) { l.simulationLineAdded(m_memo1.back()); });
+    m_simulationLines.push_back(std::move(line));
+    notify([this](CaptureListener& l) { l.simulationLineAdded(m_simulationLines.back()); });
 }
 
 void Capture::setSimulationLines(std::vector<std::string> lines)
 {
-    m_memo1 = std::move(lines);
+    m_simulationLines = std::move(lines);
     notify([](CaptureListener& l) { l.simulationReset(); });
 }
 
 bool Capture::appendClosingLineIfMissing()
 {
-    if (!m_memo1.empty() && m_memo1.back() == kSimulationClosingLine)
+    if (!m_simulationLines.empty() && m_simulationLines.back() == kSimulationClosingLine)
         return false;
     appendSimulationLine(std::string(kSimulationClosingLine));
     return true;

@@ -64,7 +64,7 @@ public:
     void clearActivity() { setActivityLines({}); }
 
     // The simulation document, one XML element per line.
-    const std::vector<std::string>& Memo1() const { return m_memo1; }
+    const std::vector<std::string>& simulationLines() const { return m_simulationLines; }
     void appendSimulationLine(std::string line);
     void setSimulationLines(std::vector<std::string> lines);
     void clearSimulation() { setSimulationLines({}); }
@@ -102,7 +102,7 @@ private:
     TreeNode m_eventTree { "", 0 };
     TreeNode m_taskTree { "", 0 };
     std::vector<std::string> m_memoActivity;
-    std::vector<std::string> m_memo1;
+    std::vector<std::string> m_simulationLines;
     std::vector<CaptureListener*> m_listeners;
     platform::Frame m_preview;
 };

@@ -222,7 +222,7 @@ RecordingJournal::RecordingJournal(const fs::path& root, Capture& capture, Bitma
 
     // What was there before the first event: the simulation header, the
     // opening lines of the report log, and whatever a restarted hook added.
-    for (const std::string& line : capture.Memo1())
+    for (const std::string& line : capture.simulationLines())
         enqueue(Job::append(Target::Simulation, line + "\r\n"));
     for (const std::string& line : capture.MemoActivity())
         enqueue(Job::append(Target::Activity, line + "\r\n"));

@@ -256,9 +256,9 @@ std::optional<HeaderGeometry> headerGeometry(std::string_view line)
 
 bool UpDateXMLHeader(Capture& capture, const ProgramState& state, int64_t screenWidth, int64_t screenHeight)
 {
-    if (capture.Memo1().empty())
+    if (capture.simulationLines().empty())
         return false;
-    std::vector<std::string> lines = capture.Memo1();
+    std::vector<std::string> lines = capture.simulationLines();
     // The area and resolution belong to the recording: an opened project
     // keeps its own, whatever the program's area and screen are now.
     const HeaderGeometry geometry

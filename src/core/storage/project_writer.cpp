@@ -59,10 +59,10 @@ ProjectContent collectProjectContent(Capture& capture, const BitmapList& list, c
 {
     // A document that is complete XML already (closed by an indented tag, or
     // followed by blank lines) would be broken by a second closing tag.
-    if (!isCompleteXml(joinLines(capture.Memo1())))
+    if (!isCompleteXml(joinLines(capture.simulationLines())))
         capture.appendClosingLineIfMissing();
     ProjectContent content;
-    content.simulationLines = capture.Memo1();
+    content.simulationLines = capture.simulationLines();
     content.eventTreeText = treeText(capture.eventTree());
     if (capture.taskTree().hasChildren())
         content.taskTreeText = treeText(capture.taskTree());

@@ -43,7 +43,7 @@ public:
     QLineEdit* JvIpAddress1() const { return m_address; }
     QLineEdit* EditFileToPost() const { return m_fileToPost; }
     QLineEdit* Edit1() const { return m_size; }
-    QPlainTextEdit* Memo1() const { return m_memo; }
+    QPlainTextEdit* simulationLines() const { return m_memo; }
     QPushButton* BitBtn1() const { return m_connect; }
     QPushButton* BitBtn2() const { return m_send; }
     QPushButton* BitBtn3() const { return m_close; }

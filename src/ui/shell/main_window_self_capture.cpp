@@ -34,7 +34,7 @@ void MainWindow::StopSelfCapture1Click()
     auto* window = new CaptureWindow(m_context);
     core::Capture& target = window->capture();
     const core::Capture& stores = m_selfCapturer->stores();
-    target.setSimulationLines(stores.Memo1());
+    target.setSimulationLines(stores.simulationLines());
     target.setActivityLines(stores.MemoActivity());
     for (int i = 0; i < stores.eventTree().childCount(); ++i)
         target.appendEventNode(stores.eventTree().child(i).clone());

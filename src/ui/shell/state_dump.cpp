@@ -100,7 +100,7 @@ void StateDump::write()
         });
         for (const std::string& line : capture->MemoActivity())
             lines << "Activity=" + latin(line);
-        for (const std::string& line : capture->Memo1())
+        for (const std::string& line : capture->simulationLines())
             lines << "Simulation=" + latin(line);
     }
     QSaveFile file(m_path);

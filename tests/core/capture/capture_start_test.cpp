@@ -53,7 +53,7 @@ TEST_F(PrepareRecordingTest, FixesTheAreaAndStartsTheDocumentWithItsHeader)
     EXPECT_EQ(state.PlayAreaRect.Top, state.RecordAreaRect.Top);
     EXPECT_EQ(state.PlayAreaRect.Right, state.RecordAreaRect.Right);
     EXPECT_EQ(state.PlayAreaRect.Bottom, state.RecordAreaRect.Bottom);
-    EXPECT_THAT(capture.Memo1(),
+    EXPECT_THAT(capture.simulationLines(),
         ElementsAre("<simulation id=\"17\" name=\"Checkout\"  x=\"100\" y=\"50\" w=\"800\" h=\"600\" "
                     "description=\"Pay by card\" resw=\"1920\" resh=\"1080\">"));
 }
@@ -65,7 +65,7 @@ TEST_F(PrepareRecordingTest, HeaderCarriesTheCaptionsOfTheMomentOfEachRecording)
     capture.LabelDescription = "";
     record({ -8, -8, 1928, 1088 }, &capture);
 
-    EXPECT_THAT(capture.Memo1(),
+    EXPECT_THAT(capture.simulationLines(),
         ElementsAre("<simulation id=\"17\" name=\"Renamed\"  x=\"-8\" y=\"-8\" w=\"1936\" h=\"1096\" "
                     "description=\"\" resw=\"1920\" resh=\"1080\">"));
 }

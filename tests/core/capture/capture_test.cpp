@@ -55,7 +55,7 @@ TEST_F(CaptureTest, ListenersSeeEveryChangeInOrder)
     EXPECT_EQ(listener.log,
         (std::vector<std::string> { "about 0 of 0", "added e0", "about 1 of 1", "added e1", "activity a",
             "simulation s", "labels", "changed e1", "simulation reset", "activity reset", "tree reset" }));
-    EXPECT_EQ(capture.Memo1(), (std::vector<std::string> { "x", "y" }));
+    EXPECT_EQ(capture.simulationLines(), (std::vector<std::string> { "x", "y" }));
     EXPECT_TRUE(capture.MemoActivity().empty());
     EXPECT_EQ(capture.eventTree().childCount(), 0);
 }
@@ -90,8 +90,8 @@ TEST_F(CaptureTest, ClosingLineIsAddedOnlyWhenMissing)
     for (const auto& c : cases) {
         capture.setSimulationLines(c.lines);
         EXPECT_EQ(capture.appendClosingLineIfMissing(), c.appended);
-        EXPECT_EQ(capture.Memo1().back(), "</simulation>");
-        EXPECT_EQ(capture.Memo1().size(), c.lines.size() + (c.appended ? 1 : 0));
+        EXPECT_EQ(capture.simulationLines().back(), "</simulation>");
+        EXPECT_EQ(capture.simulationLines().size(), c.lines.size() + (c.appended ? 1 : 0));
     }
 }
 

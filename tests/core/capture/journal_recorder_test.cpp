@@ -106,7 +106,7 @@ TEST_F(RecorderTest, LeftClickWithStartValuesWritesEveryRecord)
         "key=\"-1\" text=\"0\" before=\"\" after=\"\" x1=\"\" y1=\"\" x2=\"\" y2=\"\" fail=\"0\" immersive=\"0\" "
         "valid=\"1\"/>");
     EXPECT_THAT(capture.MemoActivity(), ElementsAre("Left Mouse Down at X pos 150 and Y pos 200 at time:250"));
-    EXPECT_THAT(capture.Memo1(),
+    EXPECT_THAT(capture.simulationLines(),
         ElementsAre("<task id=\"task0\" time=\"250\" event=\"LeftButtonDown\" x=\"150\" y=\"200\" before=\"\" "
                     "after=\"\" />"));
     // One screenshot at the event, two from the delay timer 20 and 40 ms later.
@@ -146,7 +146,7 @@ TEST_F(RecorderTest, KeyEventsRecordCharacterCodesAndNoPosition)
     EXPECT_EQ(press.child(6).text(), "key=\"65\"");
     EXPECT_EQ(capture.eventTree().child(1).child(6).text(), "key=\"0\"");
     EXPECT_EQ(capture.MemoActivity()[0], "Key down, that corresponds to char: 65 at time:0");
-    EXPECT_EQ(capture.Memo1()[1], "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"0\" before=\"\" after=\"\" />");
+    EXPECT_EQ(capture.simulationLines()[1], "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"0\" before=\"\" after=\"\" />");
 }
 
 // The source may know what a key typed in the layout of its moment; that wins
@@ -275,10 +275,10 @@ TEST_P(RecorderOutOfAreaTest, OnlyPointerEventsCanFallOutsideTheArea)
     tap(kKeyA);
     send(platform::kLeftButtonDown, 20, 30);
     EXPECT_EQ(eventTypes(), GetParam().types);
-    ASSERT_GE(capture.Memo1().size(), 2u);
+    ASSERT_GE(capture.simulationLines().size(), 2u);
     EXPECT_EQ(
-        capture.Memo1()[0], "<task id=\"task0\" time=\"0\" event=\"KeyDown\" key=\"97\" before=\"\" after=\"\" />");
-    EXPECT_EQ(capture.Memo1()[1], "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"97\" before=\"\" after=\"\" />");
+        capture.simulationLines()[0], "<task id=\"task0\" time=\"0\" event=\"KeyDown\" key=\"97\" before=\"\" after=\"\" />");
+    EXPECT_EQ(capture.simulationLines()[1], "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"97\" before=\"\" after=\"\" />");
     EXPECT_EQ(capture.eventTree().child(0).child(6).text(), "key=\"97\"");
     EXPECT_EQ(actions().size(), 3u);
     EXPECT_EQ(snaps.size(), GetParam().snapshots);
@@ -374,7 +374,7 @@ TEST_P(RecorderStopTest, StopIsNeverRecorded)
     EXPECT_FALSE(input.isActive());
     EXPECT_FALSE(confiner.isConfined());
     EXPECT_EQ(host.steps, GetParam().windowSteps);
-    EXPECT_EQ(capture.Memo1().back(), "</simulation>");
+    EXPECT_EQ(capture.simulationLines().back(), "</simulation>");
     EXPECT_EQ(sound.played.size(), 1u);
     EXPECT_EQ(host.status, "Checkout");
     EXPECT_FALSE(tray.visible);

@@ -69,7 +69,7 @@ TEST_F(JoystickCaptureTest, ButtonChangesBecomeNumberedEventsInButtonOrder)
         types(capture.eventTree()), ElementsAre("JoyPrimaryDown#event0", "JoyForthDown#event1", "JoyPrimaryUp#event2"));
     EXPECT_EQ(capture.eventTree().child(0).childCount(), kAttributeChildCount);
     EXPECT_EQ(capture.MemoActivity()[0], "Joystick primary button down at JX: 32, JY:-16 at time:1000");
-    EXPECT_EQ(capture.Memo1()[1],
+    EXPECT_EQ(capture.simulationLines()[1],
         "<task id=\"task1\" time=\"1000\" event=\"JoyForthDown\" x=\"32\" y=\"-16\" before=\"\" after=\"\" />");
     ASSERT_EQ(log.lines().size(), 3u);
     EXPECT_THAT(log.lines()[1], testing::HasSubstr("type=\"joystickBtnPress\""));

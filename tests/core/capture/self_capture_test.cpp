@@ -48,7 +48,7 @@ TEST_F(SelfCaptureTest, RecordsNumberedFromZeroWithFullScreenShots)
     clock.nowMs = 5150;
     message(m::kKeyDown, 0, 0, 'a');
 
-    EXPECT_THAT(capturer.stores().Memo1(),
+    EXPECT_THAT(capturer.stores().simulationLines(),
         ElementsAre("<simulation id=\"5000\" name=\"SelfCapture\" x=\"10\" y=\"20\" w=\"1024\" h=\"768\" "
                     "description=\"Capture user activity in Gestalo-GUI\" resw=\"1920\" resh=\"1080\" >",
             "<task id=\"task0\" time=\"100\" event=\"LeftButtonDown\" x=\"300\" y=\"400\" before=\"\" after=\"\" />",
@@ -116,7 +116,7 @@ TEST_F(SelfCaptureTest, StopsKeepTheStoresUntilTheNextStart)
     EXPECT_EQ(capturer.stores().eventTree().childCount(), 1);
     start();
     EXPECT_EQ(capturer.stores().eventTree().childCount(), 0);
-    EXPECT_EQ(capturer.stores().Memo1().size(), 1u);
+    EXPECT_EQ(capturer.stores().simulationLines().size(), 1u);
     EXPECT_EQ(state.SelfTask, -1);
 }
 

@@ -313,7 +313,7 @@ TEST(EventTreeRules, HeaderRewriteKeepsTheRecordedAreaAndResolution)
         ASSERT_TRUE(UpDateXMLHeader(capture, state, 1920, 1080));
         const std::string geometry = c.geometry;
         const size_t bar = geometry.find('|');
-        EXPECT_EQ(capture.Memo1(),
+        EXPECT_EQ(capture.simulationLines(),
             (std::vector<std::string> { "<simulation id=\"cap1\" name=\"New name\"  " + geometry.substr(0, bar)
                     + " description=\"desc\" " + geometry.substr(bar + 1) + ">",
                 "<task id=\"task0\" />", "</simulation>" }));
@@ -321,7 +321,7 @@ TEST(EventTreeRules, HeaderRewriteKeepsTheRecordedAreaAndResolution)
 
     Capture empty;
     EXPECT_FALSE(UpDateXMLHeader(empty, state, 1920, 1080));
-    EXPECT_TRUE(empty.Memo1().empty());
+    EXPECT_TRUE(empty.simulationLines().empty());
 }
 
 } // namespace

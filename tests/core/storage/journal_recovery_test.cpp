@@ -119,7 +119,7 @@ TEST_F(JournalTest, InterruptedRecordingComesBackAsTheStopWouldHaveLeftIt)
     EXPECT_EQ(rec.events, 8u);
     EXPECT_EQ(core::treeText(*rec.eventTree), core::treeText(capture.eventTree()));
     EXPECT_EQ(rec.activityLines, capture.MemoActivity());
-    EXPECT_EQ(rec.simulationLines, capture.Memo1());
+    EXPECT_EQ(rec.simulationLines, capture.simulationLines());
     EXPECT_EQ(withoutStopLines(rec.logLines), withoutStopLines(log.lines()));
     EXPECT_EQ(rec.logLines.size(), log.lines().size());
     EXPECT_EQ(rec.LabelLength, capture.LabelLength);
@@ -146,7 +146,7 @@ TEST_F(JournalTest, StoppedRecordingKeepsItsCaptionsLogAndPreview)
     core::RecoveredRecording rec = core::readJournal(left);
     EXPECT_TRUE(rec.stopped);
     EXPECT_EQ(rec.logLines, log.lines());
-    EXPECT_EQ(rec.simulationLines, capture.Memo1());
+    EXPECT_EQ(rec.simulationLines, capture.simulationLines());
     EXPECT_EQ(rec.LabelDateTime, capture.LabelDateTime);
     EXPECT_EQ(rec.LabelResolution, capture.LabelResolution);
     EXPECT_EQ(rec.preview.width, capture.preview().width);

@@ -61,7 +61,7 @@ TEST_F(ProjectReaderTest, OpeningGivesBackTheSavedCapture)
     EXPECT_TRUE(outcome.messages.empty());
     EXPECT_TRUE(outcome.unreadable.empty());
 
-    EXPECT_EQ(capture.Memo1(), saved.capture.Memo1());
+    EXPECT_EQ(capture.simulationLines(), saved.capture.simulationLines());
     EXPECT_EQ(core::treeText(capture.eventTree()), core::treeText(saved.capture.eventTree()));
     EXPECT_EQ(core::treeText(capture.taskTree()), core::treeText(saved.capture.taskTree()));
     EXPECT_EQ(capture.MemoHidden, (std::vector<std::string> { "<events>", "</events>" }));
@@ -148,7 +148,7 @@ TEST_P(ProjectReaderRefuses, WithAMessageAndChangesNothing)
 {
     // An open project whose state must survive the failed load.
     load();
-    const std::vector<std::string> lines = capture.Memo1();
+    const std::vector<std::string> lines = capture.simulationLines();
     const std::string tree = core::treeText(capture.eventTree());
     const std::string label = capture.LabelFilepath;
     const std::string directory = state.OpenFileDirectory;
@@ -167,7 +167,7 @@ TEST_P(ProjectReaderRefuses, WithAMessageAndChangesNothing)
         expected.replace(at, 2, folder.string());
     EXPECT_EQ(message, expected);
 
-    EXPECT_EQ(capture.Memo1(), lines);
+    EXPECT_EQ(capture.simulationLines(), lines);
     EXPECT_EQ(core::treeText(capture.eventTree()), tree);
     EXPECT_EQ(capture.LabelFilepath, label);
     EXPECT_EQ(state.OpenFileDirectory, directory);
@@ -392,7 +392,7 @@ TEST_F(ProjectReaderTest, ReadingOnlyTheListLeavesTheCaptureAlone)
     const core::LoadOutcome outcome = core::LoadSnapImages(list, state);
     EXPECT_TRUE(outcome.messages.empty());
     EXPECT_EQ(list.size(), 3u);
-    EXPECT_TRUE(capture.Memo1().empty());
+    EXPECT_TRUE(capture.simulationLines().empty());
 }
 
 TEST_F(ProjectReaderTest, NoOpenProjectLooksNowhereForTheList)

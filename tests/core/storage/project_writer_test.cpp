@@ -55,7 +55,7 @@ protected:
 
 TEST_F(ProjectWriterTest, WritesEveryFileByteForByte)
 {
-    const std::vector<std::string> documentLines = small.capture.Memo1();
+    const std::vector<std::string> documentLines = small.capture.simulationLines();
     const auto exeBefore = folderState(exeFolder);
     std::vector<std::pair<int, int>> progress;
 
@@ -194,7 +194,7 @@ TEST_P(ClosingLine, IsAddedOnlyWhereMissing)
 {
     small.capture.setSimulationLines(GetParam().lines);
     core::collectProjectContent(small.capture, small.list, {});
-    EXPECT_EQ(small.capture.Memo1(), GetParam().saved);
+    EXPECT_EQ(small.capture.simulationLines(), GetParam().saved);
 }
 
 const std::string kHeader = "<simulation id=\"1\">";

@@ -156,7 +156,7 @@ TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
     EXPECT_THAT(activity[2], MatchesRegex("Right Mouse Down at X pos 900 and Y pos 700 at time:[0-9]+"));
     EXPECT_THAT(activity[4], MatchesRegex("Key down, that corresponds to char: 97 at time:[0-9]+"));
     EXPECT_THAT(activity[7], MatchesRegex("Key down, that corresponds to char: 65 at time:[0-9]+"));
-    EXPECT_EQ(host.ownCapture.Memo1().back(), "</simulation>");
+    EXPECT_EQ(host.ownCapture.simulationLines().back(), "</simulation>");
     EXPECT_EQ(host.ownCapture.LabelLength, "10");
     EXPECT_FALSE(confiner->isConfined());
 

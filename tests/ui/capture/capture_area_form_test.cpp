@@ -120,7 +120,7 @@ TEST_F(CaptureAreaFormTest, RecordFixesTheAreaHidesThePanelAndShowsTheStopHint)
     EXPECT_EQ(state.RecordAreaRect.Left, 100);
     EXPECT_EQ(state.RecordAreaRect.Bottom, 530);
     EXPECT_TRUE(confiner.isConfined());
-    EXPECT_THAT(capture.Memo1(),
+    EXPECT_THAT(capture.simulationLines(),
         ElementsAre("<simulation id=\"3\" name=\"Login\"  x=\"100\" y=\"50\" w=\"640\" h=\"480\" "
                     "description=\"First try\" resw=\"1920\" resh=\"1080\">"));
     // 640-480 is a preset: the list stays as it was.
@@ -188,7 +188,7 @@ TEST_F(CaptureAreaFormTest, AbortLeavesNoRecordingBehind)
     EXPECT_EQ(aborted.count(), 1);
     EXPECT_FALSE(state.Capturing);
     EXPECT_FALSE(form->isVisible());
-    EXPECT_TRUE(capture.Memo1().empty());
+    EXPECT_TRUE(capture.simulationLines().empty());
     EXPECT_TRUE(starts.empty());
 }
 

@@ -251,11 +251,11 @@ TEST_F(CaptureWindowTest, EditedNameRewritesTheHeaderLineOnly)
     EXPECT_FALSE(editName->isVisible());
     EXPECT_EQ(window->findChild<QLabel*>("LabelName")->text(), "Renamed");
     EXPECT_EQ(capture.LabelName, "Renamed");
-    EXPECT_EQ(capture.Memo1()[0],
+    EXPECT_EQ(capture.simulationLines()[0],
         "<simulation id=\"cap7\" name=\"Renamed\"  x=\"5\" y=\"6\" w=\"640\" h=\"480\" description=\"\" resw=\"1280\" "
         "resh=\"1024\">");
-    EXPECT_EQ(capture.Memo1()[1], "<task id=\"task0\"/>");
-    EXPECT_EQ(capture.Memo1().size(), 3u);
+    EXPECT_EQ(capture.simulationLines()[1], "<task id=\"task0\"/>");
+    EXPECT_EQ(capture.simulationLines().size(), 3u);
     ASSERT_EQ(status.count(), 1);
     EXPECT_EQ(status.at(0).at(0).toString(), "Renamed");
 
@@ -268,7 +268,7 @@ TEST_F(CaptureWindowTest, EditedNameRewritesTheHeaderLineOnly)
     window->eventTreePane().view()->setFocus();
     EXPECT_EQ(capture.LabelDescription, "Left by focus");
     EXPECT_FALSE(editDescription->isVisible());
-    EXPECT_NE(capture.Memo1()[0].find("description=\"Left by focus\""), std::string::npos);
+    EXPECT_NE(capture.simulationLines()[0].find("description=\"Left by focus\""), std::string::npos);
 
     window->metadataPanel().editId();
     EXPECT_EQ(window->windowTitle(), "cap7");

@@ -159,7 +159,7 @@ TEST_F(ClientConnectWindowTest, FilesArriveIntactOverReusedConnections)
     EXPECT_TRUE(fs::exists(inbox / "empty.log"));
     EXPECT_EQ(fs::file_size(inbox / "empty.log"), 0u);
 
-    EXPECT_EQ(window.Memo1()->toPlainText(), "File Sent\nFile Sent");
+    EXPECT_EQ(window.simulationLines()->toPlainText(), "File Sent\nFile Sent");
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(server.pendingLines().isEmpty());
 }
@@ -202,7 +202,7 @@ TEST_F(ClientConnectWindowTest, MissingFileStopsAfterItsName)
     EXPECT_FALSE(send(outbox / "gone.log"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(QString::fromStdString(dialogs.messages[0]).startsWith("Cannot open file")) << dialogs.messages[0];
-    EXPECT_TRUE(window.Memo1()->toPlainText().isEmpty());
+    EXPECT_TRUE(window.simulationLines()->toPlainText().isEmpty());
     EXPECT_TRUE(window.BitBtn2()->isEnabled());
     EXPECT_TRUE(fs::is_empty(inbox));
 }

@@ -75,7 +75,7 @@ TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
     ASSERT_TRUE(open());
     ui::CaptureWindow* shown = window.activeCaptureWindow();
     ASSERT_NE(shown, nullptr);
-    const std::vector<std::string> document = shown->capture().Memo1();
+    const std::vector<std::string> document = shown->capture().simulationLines();
     const std::string events = core::treeText(shown->capture().eventTree());
     const std::vector<uint8_t> picture = snaps[1].SnapShoot->jpegBytes();
     dialogs.messages.clear();
@@ -88,7 +88,7 @@ TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
     EXPECT_THAT(dialogs.messages[0], HasSubstr("Cannot create the folder \"" + (temp.path() / "afile").string()));
     EXPECT_FALSE(window.savingDialog()->isVisible());
     EXPECT_EQ(window.activeCaptureWindow(), shown);
-    EXPECT_EQ(shown->capture().Memo1(), document);
+    EXPECT_EQ(shown->capture().simulationLines(), document);
     EXPECT_EQ(core::treeText(shown->capture().eventTree()), events);
     ASSERT_EQ(snaps.size(), 3u);
     EXPECT_EQ(snaps[1].SnapShoot->jpegBytes(), picture);

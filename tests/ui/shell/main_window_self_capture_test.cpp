@@ -75,9 +75,9 @@ TEST_F(SelfCaptureWindowTest, ClicksAndKeysInOwnWindowsReachTheHandedOverCapture
     EXPECT_EQ(core::ExtractValueFromTTreeNode(capture.eventTree().child(2), "ke"), "97");
 
     // The simulation document stays open for storage to close.
-    ASSERT_EQ(capture.Memo1().size(), 5u);
-    EXPECT_THAT(capture.Memo1()[1], testing::StartsWith("<task id=\"task0\""));
-    EXPECT_NE(capture.Memo1().back(), "</simulation>");
+    ASSERT_EQ(capture.simulationLines().size(), 5u);
+    EXPECT_THAT(capture.simulationLines()[1], testing::StartsWith("<task id=\"task0\""));
+    EXPECT_NE(capture.simulationLines().back(), "</simulation>");
     // Every message seen is counted in the activity lines, recorded or not.
     const auto& activity = capture.MemoActivity();
     EXPECT_THAT(activity, testing::Contains("513"));
