@@ -105,3 +105,55 @@ wait_until() {
 wait_value() {
   wait_until "${3:-15}" "[ \"\$(value $1)\" = '$2' ]"
 }
+
+# Starts the program and opens the capture-area form through New; leaves the
+# main window's id in main, the form's in form and its geometry in left, top,
+# WIDTH and HEIGHT. Needs GESTALO_STATE_DUMP.
+open_capture_area_form() {
+  xdotool mousemove 5 5
+  start_app
+  main=$(wait_window "^Orvanta GUI Simulation Editor")
+  wait_value MainWindowVisible 1
+  # No window manager runs here: give the main window the keyboard first.
+  xdotool windowfocus --sync "$main"
+  xdotool key ctrl+n
+  form=$(wait_window "Select capture area")
+  eval "$(xdotool getwindowgeometry --shell "$form")"
+  left=$X top=$Y
+}
+
+# Presses "Record" on the form open_capture_area_form opened and waits until
+# the recording runs.
+start_recording() {
+  # "Record" is the right-most button of the strip along the top.
+  xdotool mousemove $((left + WIDTH - 30)) $((top + 18)) click 1
+  # Countdown: "Press Esc to stop.", 3, 2, 1, then the recording starts.
+  wait_recording
+}
+
+# Inside the recorded area: a left click, a right click and the keys a and b,
+# eight events in all.
+record_clicks_and_keys() {
+  xdotool mousemove $((left + 100)) $((top + 150)) click 1
+  wait_value EventNodes 2
+  xdotool mousemove $((left + 400)) $((top + 300)) click 3
+  wait_value EventNodes 4
+  xdotool type ab
+  wait_value EventNodes 8
+}
+
+# Answers the save dialog $1 with the folder $2, checks the message that
+# follows and confirms it.
+save_into_folder() {
+  local dialog=$1 folder=$2 name message
+  name=$(basename "$folder")
+  xdotool windowfocus --sync "$dialog"
+  xdotool type --delay 20 "$folder"
+  xdotool key Return
+  # Anchored: the main window's title ends in the program name too.
+  message=$(wait_window "^Gestalo-GUI$" 20)
+  dump_state
+  [ "$(value ModalText)" = "$folder/$name.xml successfully saved!" ] || fail "save message: $(value ModalText)"
+  xdotool windowfocus --sync "$message"
+  xdotool key Return
+}

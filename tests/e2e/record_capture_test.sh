@@ -5,32 +5,12 @@ source "$GESTALO_E2E_LIB"
 
 state="$E2E_TMP/state.txt"
 export GESTALO_STATE_DUMP="$state"
-xdotool mousemove 5 5
-start_app
-main=$(wait_window "^Orvanta GUI Simulation Editor")
-wait_value MainWindowVisible 1
-
-# No window manager runs here: give the main window the keyboard first.
-xdotool windowfocus --sync "$main"
-xdotool key ctrl+n
-form=$(wait_window "Select capture area")
-eval "$(xdotool getwindowgeometry --shell "$form")"
+open_capture_area_form
 [ "$WIDTH" = 800 ] && [ "$HEIGHT" = 600 ] || fail "capture-area form is ${WIDTH}x${HEIGHT}"
-left=$X top=$Y
 xdotool search --onlyvisible --name "^Orvanta GUI Simulation Editor" >/dev/null 2>&1 &&
   fail "main window still visible while the area is chosen"
-
-# "Record" is the right-most button of the strip along the top.
-xdotool mousemove $((left + WIDTH - 30)) $((top + 18)) click 1
-# Countdown: "Press Esc to stop.", 3, 2, 1, then the recording starts.
-wait_recording
-
-xdotool mousemove $((left + 100)) $((top + 150)) click 1
-wait_value EventNodes 2
-xdotool mousemove $((left + 400)) $((top + 300)) click 3
-wait_value EventNodes 4
-xdotool type ab
-wait_value EventNodes 8
+start_recording
+record_clicks_and_keys
 xdotool key Escape
 wait_window "^Orvanta GUI Simulation Editor" >/dev/null
 wait_until 15 '[ "$(value Recording)" = 0 ] && [ "$(value MainWindowVisible)" = 1 ]'

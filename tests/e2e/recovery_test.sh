@@ -7,24 +7,9 @@ source "$GESTALO_E2E_LIB"
 state="$E2E_TMP/state.txt"
 export GESTALO_STATE_DUMP="$state"
 journals="$XDG_STATE_HOME/gestalo-gui/recovery"
-xdotool mousemove 5 5
-start_app
-main=$(wait_window "^Orvanta GUI Simulation Editor")
-wait_value MainWindowVisible 1
-xdotool windowfocus --sync "$main"
-xdotool key ctrl+n
-form=$(wait_window "Select capture area")
-eval "$(xdotool getwindowgeometry --shell "$form")"
-left=$X top=$Y
-xdotool mousemove $((left + WIDTH - 30)) $((top + 18)) click 1
-wait_recording
-
-xdotool mousemove $((left + 100)) $((top + 150)) click 1
-wait_value EventNodes 2
-xdotool mousemove $((left + 400)) $((top + 300)) click 3
-wait_value EventNodes 4
-xdotool type ab
-wait_value EventNodes 8
+open_capture_area_form
+start_recording
+record_clicks_and_keys
 grep '^Event=' "$state" >"$E2E_TMP/events_before_kill.txt"
 
 journal=$(find "$journals" -mindepth 1 -maxdepth 1 -type d)
@@ -77,14 +62,7 @@ grep '^Event=' "$state" | diff "$E2E_TMP/events_before_kill.txt" - >&2 || fail "
 
 name="Recovered session"
 project="$E2E_TMP/$name"
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 20 "$project"
-xdotool key Return
-message=$(wait_window "^Gestalo-GUI$" 20)
-dump_state
-[ "$(value ModalText)" = "$project/$name.xml successfully saved!" ] || fail "save message: $(value ModalText)"
-xdotool windowfocus --sync "$message"
-xdotool key Return
+save_into_folder "$dialog" "$project"
 
 xml="$project/$name.xml"
 [ "$(grep -c '^<task ' "$xml")" = 8 ] || fail "N.xml holds $(grep -c '^<task ' "$xml") task lines"

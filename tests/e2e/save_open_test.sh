@@ -35,15 +35,7 @@ grep '^Simulation=' "$state" | cut -d= -f2- >"$E2E_TMP/recorded_simulation.txt"
 grep -q '^Event=.* type="LeftButtonDown" .* x="1500" y="900" ' "$state" ||
   fail "the click outside the area was not recorded as a click: $(grep '^Event=' "$state")"
 
-xdotool windowfocus --sync "$dialog"
-xdotool type --delay 20 "$project"
-xdotool key Return
-# Anchored: the main window's title ends in the program name too.
-message=$(wait_window "^Gestalo-GUI$" 20)
-dump_state
-[ "$(value ModalText)" = "$project/$name.xml successfully saved!" ] || fail "save message: $(value ModalText)"
-xdotool windowfocus --sync "$message"
-xdotool key Return
+save_into_folder "$dialog" "$project"
 
 for entry in "$name.xml" "$name.tree" "$name.log" "$name.bmp" BitmapList SystemProfile.ini images/0.jpg; do
   [ -e "$project/$entry" ] || fail "$entry missing from the project folder: $(ls -R "$project")"

@@ -4,7 +4,11 @@
 // remember what the recorder asked of them.
 
 #include "core/capture/capture.h"
+#include "core/capture/journal_recorder.h"
 #include "core/capture/recorder_host.h"
+#include "core/capture/snapshot_list.h"
+#include "core/shell/program_state.h"
+#include "platform/fake/fake_platform.h"
 
 #include <string>
 #include <vector>
@@ -43,6 +47,37 @@ public:
     std::vector<std::string> steps;
     std::string status;
     int saves = 0;
+};
+
+// A recorder on the fake desktop, with a manual clock at 5000 ms, no task and
+// the host's active capture wired to `capture`. Fixtures inherit it so that
+// their tests reach every part by name.
+struct RecorderRig {
+    RecorderRig()
+        : loop(clock)
+        , recorder(state, log, snaps,
+              core::RecorderPlatform { input, keyboard, grabber, confiner, sound, dialogs, clock, loop }, host, tray)
+    {
+        host.capture = &capture;
+        clock.nowMs = 5000;
+        state.Task = -1;
+    }
+
+    core::ProgramState state;
+    core::ReportLog log;
+    core::BitmapList snaps;
+    core::Capture capture;
+    platform::fake::ManualClock clock;
+    platform::fake::ManualEventLoop loop;
+    platform::fake::FakeInputSource input;
+    platform::fake::FakeKeyboardLayout keyboard;
+    platform::fake::FakeScreenGrabber grabber;
+    platform::fake::FakePointerConfiner confiner;
+    platform::fake::FakeSoundPlayer sound;
+    platform::fake::FakeUserDialogs dialogs;
+    RecordingHost host;
+    RecordingTray tray;
+    core::JournalRecorder recorder;
 };
 
 } // namespace gestalo::test

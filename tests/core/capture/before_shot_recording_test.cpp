@@ -55,18 +55,12 @@ bool near(uint32_t a, uint32_t b)
     return true;
 }
 
-class BeforeShotRecorderTest : public testing::Test {
+class BeforeShotRecorderTest : public testing::Test, protected test::RecorderRig {
 protected:
     BeforeShotRecorderTest()
-        : loop(clock)
-        , recorder(state, log, snaps,
-              core::RecorderPlatform { input, keyboard, grabber, confiner, sound, dialogs, clock, loop }, host, tray)
     {
-        host.capture = &capture;
         capture.LabelName = "Checkout";
-        clock.nowMs = 5000;
         state.RecordAreaRect = { 100, 100, 900, 700 };
-        state.Task = -1;
         grabber.pointer = { 1, 2 };
         grabber.fillBgrx = kGrabberBgrx;
         recorder.setBeforeShots(&beforeShots);
@@ -77,22 +71,7 @@ protected:
         input.deliver(HookRecord { message, paramL, paramH, timeMs, 0, 0 });
     }
 
-    core::ProgramState state;
-    core::ReportLog log;
-    core::BitmapList snaps;
-    core::Capture capture;
-    platform::fake::ManualClock clock;
-    platform::fake::ManualEventLoop loop;
-    platform::fake::FakeInputSource input;
-    platform::fake::FakeKeyboardLayout keyboard;
-    platform::fake::FakeScreenGrabber grabber;
-    platform::fake::FakePointerConfiner confiner;
-    platform::fake::FakeSoundPlayer sound;
-    platform::fake::FakeUserDialogs dialogs;
     platform::fake::FakeBeforeShotSource beforeShots;
-    test::RecordingHost host;
-    test::RecordingTray tray;
-    core::JournalRecorder recorder;
 };
 
 TEST_F(BeforeShotRecorderTest, EventsUseTheShotTakenBeforeThemAndGrabWhenThereIsNone)

@@ -31,25 +31,16 @@ constexpr uint32_t kKeyRight = 77 * 256 + 39; // types nothing
 constexpr uint32_t kKeyEscOnCapsLock = 58 * 256 + 27;
 constexpr uint32_t kKeyCapsLockOnEsc = 1 * 256 + 20;
 
-using FakeTray = test::RecordingTray;
-using FakeHost = test::RecordingHost;
-
-class RecorderTest : public testing::Test {
+class RecorderTest : public testing::Test, protected test::RecorderRig {
 protected:
     RecorderTest()
-        : loop(clock)
-        , recorder(state, log, snaps,
-              core::RecorderPlatform { input, keyboard, grabber, confiner, sound, dialogs, clock, loop }, host, tray)
     {
-        host.capture = &capture;
         capture.LabelName = "Checkout";
-        clock.nowMs = 5000;
         recorder.setWallClock([this] {
             core::LocalDateTime t { 2026, 12, 11, 10, 0, wallSeconds++, 0 };
             return t;
         });
         state.RecordAreaRect = { 100, 100, 900, 700 };
-        state.Task = -1;
     }
 
     void start() { recorder.StartTimer(); }
@@ -96,22 +87,7 @@ protected:
         return out;
     }
 
-    core::ProgramState state;
-    core::ReportLog log;
-    core::BitmapList snaps;
-    core::Capture capture;
-    platform::fake::ManualClock clock;
-    platform::fake::ManualEventLoop loop;
-    platform::fake::FakeInputSource input;
-    platform::fake::FakeKeyboardLayout keyboard;
-    platform::fake::FakeScreenGrabber grabber;
-    platform::fake::FakePointerConfiner confiner;
-    platform::fake::FakeSoundPlayer sound;
-    platform::fake::FakeUserDialogs dialogs;
-    FakeHost host;
-    FakeTray tray;
     int wallSeconds = 0;
-    core::JournalRecorder recorder;
 };
 
 TEST_F(RecorderTest, LeftClickWithStartValuesWritesEveryRecord)

@@ -52,21 +52,15 @@ std::vector<std::string> withoutStopLines(const std::vector<std::string>& log)
 
 // A global recording of a small area with the fake desktop, journaled the
 // way the program does it: the journal starts right after the recorder.
-class JournalTest : public testing::Test {
+class JournalTest : public testing::Test, protected test::RecorderRig {
 protected:
     JournalTest()
-        : loop(clock)
-        , recorder(state, log, snaps,
-              core::RecorderPlatform { input, keyboard, grabber, confiner, sound, dialogs, clock, loop }, host, tray)
     {
-        host.capture = &capture;
         capture.LabelID = "7";
         capture.LabelName = "Checkout";
         capture.LabelDescription = "first run";
-        clock.nowMs = 5000;
         recorder.setWallClock([] { return core::LocalDateTime { 2026, 12, 11, 10, 0, 0, 0 }; });
         state.RecordAreaRect = { 100, 100, 164, 148 };
-        state.Task = -1;
         state.iCapturesPerEvent = 1;
     }
 
@@ -110,21 +104,6 @@ protected:
     testing_support::TempFolder root;
     testing_support::TempFolder copies;
     int copyCount = 0;
-    core::ProgramState state;
-    core::ReportLog log;
-    core::BitmapList snaps;
-    core::Capture capture;
-    platform::fake::ManualClock clock;
-    platform::fake::ManualEventLoop loop;
-    platform::fake::FakeInputSource input;
-    platform::fake::FakeKeyboardLayout keyboard;
-    platform::fake::FakeScreenGrabber grabber;
-    platform::fake::FakePointerConfiner confiner;
-    platform::fake::FakeSoundPlayer sound;
-    platform::fake::FakeUserDialogs dialogs;
-    test::RecordingHost host;
-    test::RecordingTray tray;
-    core::JournalRecorder recorder;
     std::unique_ptr<core::RecordingJournal> journal;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/x11/pump_until.h"
 #include "platform/x11/x11_button_grabber.h"
 #include "platform/x11/x11_input_source.h"
 #include "platform/x11/x11_keyboard_layout.h"
@@ -16,7 +17,6 @@
 #include "support/recorder_fakes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,15 +46,6 @@ constexpr int kClickX = 350, kClickY = 300;
 const std::string kClick = "mousemove " + std::to_string(kClickX) + " " + std::to_string(kClickY) + " click 1";
 
 void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
-
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 // x11_test_client in a process of its own, read line by line.
 class ClientProcess {

@@ -12,6 +12,7 @@
 #include "platform/fake/fake_platform.h"
 #include "platform/qt/qt_event_loop.h"
 #include "platform/sdl/sdl_joystick_source.h"
+#include "platform/x11/pump_until.h"
 #include "platform/x11/x11_input_source.h"
 #include "platform/x11/x11_keyboard_layout.h"
 #include "platform/x11/x11_pointer_confiner.h"
@@ -19,7 +20,6 @@
 #include "support/recorder_fakes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <SDL.h>
 
@@ -33,15 +33,6 @@ namespace {
 
 using namespace gestalo;
 using testing::ElementsAre;
-
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 // A joystick with two axes and four buttons that exists only in SDL.
 class VirtualJoystick {

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/qt/qt_event_loop.h"
+#include "platform/x11/pump_until.h"
 #include "platform/x11/x11_input_source.h"
 #include "platform/x11/x11_keyboard_layout.h"
 #include "platform/x11/x11_pointer_confiner.h"
@@ -15,7 +16,6 @@
 #include "support/recorder_fakes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,15 +36,6 @@ using testing::ElementsAre;
 using testing::MatchesRegex;
 
 void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
-
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 3000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done() && elapsed.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
 
 std::string output(const std::string& command)
 {
