@@ -37,7 +37,19 @@ public:
     virtual void taskTreeReset() { }
 };
 
-class Capture {
+// The metadata captions of a capture, also carried by a recovered recording.
+struct CaptureLabels {
+    std::string LabelID;
+    std::string LabelName;
+    std::string LabelFilepath;
+    std::string LabelDescription;
+    std::string LabelDateTime;
+    std::string LabelLength;
+    std::string LabelCaptureArea;
+    std::string LabelResolution;
+};
+
+class Capture : public CaptureLabels {
 public:
     Capture();
     ~Capture();
@@ -71,15 +83,7 @@ public:
     // Appends "</simulation>" unless it is already the last line; true when appended.
     bool appendClosingLineIfMissing();
 
-    // Metadata captions; whoever changes them calls notifyLabelsChanged.
-    std::string LabelID;
-    std::string LabelName;
-    std::string LabelFilepath;
-    std::string LabelDescription;
-    std::string LabelDateTime;
-    std::string LabelLength;
-    std::string LabelCaptureArea;
-    std::string LabelResolution;
+    // Metadata captions (CaptureLabels); whoever changes them calls notifyLabelsChanged.
     void notifyLabelsChanged();
 
     // The picture of the capture area when the recording stopped (Image1 and

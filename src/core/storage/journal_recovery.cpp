@@ -297,14 +297,7 @@ std::string recoveryQuestion(const RecoveredRecording& recording)
 
 void applyRecovered(RecoveredRecording&& recording, Capture& capture, BitmapList& list, ReportLog& reportLog)
 {
-    capture.LabelID = recording.LabelID;
-    capture.LabelName = recording.LabelName;
-    capture.LabelFilepath = recording.LabelFilepath;
-    capture.LabelDescription = recording.LabelDescription;
-    capture.LabelDateTime = recording.LabelDateTime;
-    capture.LabelLength = recording.LabelLength;
-    capture.LabelCaptureArea = recording.LabelCaptureArea;
-    capture.LabelResolution = recording.LabelResolution;
+    static_cast<CaptureLabels&>(capture) = static_cast<const CaptureLabels&>(recording);
     capture.setSimulationLines(std::move(recording.simulationLines));
     capture.setActivityLines(std::move(recording.activityLines));
     adoptChildren(capture.eventTree(), std::move(recording.eventTree));

@@ -31,7 +31,7 @@ std::vector<std::filesystem::path> interruptedJournals(const std::filesystem::pa
 // What a journal holds up to its last complete event, ready for a capture
 // window: the simulation document closed, the report log closed, the
 // captions the stop sequence would have set.
-struct RecoveredRecording {
+struct RecoveredRecording : CaptureLabels {
     std::filesystem::path folder;
     bool stopped = false; // the recording had stopped before the program ended
     std::string started; // report-log date of the start
@@ -43,14 +43,6 @@ struct RecoveredRecording {
     std::vector<std::string> logLines;
     std::vector<TSnap> snaps;
     platform::Frame preview;
-    std::string LabelID;
-    std::string LabelName;
-    std::string LabelFilepath;
-    std::string LabelDescription;
-    std::string LabelDateTime;
-    std::string LabelLength;
-    std::string LabelCaptureArea;
-    std::string LabelResolution;
 };
 
 // Any thread. Throws Error with a message naming the folder when nothing
