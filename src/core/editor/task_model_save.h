@@ -1,0 +1,49 @@
+#pragma once
+
+// Saving the task model of a capture: the processed simulation document
+// (N.events), the task model file with the mapped events (N.usi), the two
+// scenario files, the event tree (N.tree) and the report log's evaluation.
+
+#include "core/editor/tree_node.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace gestalo::core {
+
+// Writer state that lives on from one save to the next.
+struct TaskModelWriterState {
+    std::string LastOpenTag;
+    int LastOpenLevel = 0;
+    std::string TaskRuleEnding; // ">" or "/>"; kept between saves
+};
+
+// What the header line of the task model and scenario files is made of.
+struct TaskModelHeader {
+    std::string LabelID;
+    std::string LabelName;
+    std::string LabelDescription;
+    std::string LabelCaptureArea; // x="…" y="…" w="…" h="…"
+    std::string LabelResolution;  // resw="…" resh="…"
+    double XMLScreenDiagonal = 22.0;
+    std::string ActiveTaskModelpath;
+};
+
+struct TaskModelSaveResult {
+    std::vector<std::filesystem::path> written;
+    // Set when N.log exists but could not be brought up to date; the other
+    // files are written all the same.
+    std::string logUpdateError;
+};
+
+// The whole save into folder for project `name`: closes processedDocument
+// with "</simulation>" when it does not end with it, writes N.events, N.usi
+// (and rebuilds taskTree from it), "_scenario.xml" and N_scenario.xml, N.tree,
+// and updates N.log when it exists. Every file is written atomically.
+// Throws Error with a message naming the file when one cannot be written.
+TaskModelSaveResult saveTaskModel(const std::filesystem::path& folder, const std::string& name, TreeNode& taskTree,
+    std::vector<std::string>& processedDocument, const TreeNode& eventTree, const TaskModelHeader& header,
+    TaskModelWriterState& state);
+
+} // namespace gestalo::core
