@@ -156,6 +156,11 @@ public:
     // menu item sets its own check mark.
     void ToolButtonDragEnableClick();
     void DragEnable1Click();
+    // The Editor menu's hot-area items: "Set H.Area" and "Delete H.Area" on
+    // the active zoom window, and the "Set Color" choice.
+    void SetHotArea1Click();
+    void DeleteHotArea1Click();
+    void SetColorforHotArea1Click();
     LogViewer* logViewer() const { return m_logViewer; }
 
     HotAreaCommands& hotAreaCommands() const { return *m_hotAreas; }

@@ -8,9 +8,11 @@
 #include "ui/editor/capture_window.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/flag_command_actions.h"
+#include "ui/editor/hot_area_commands.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
 
+#include <QCursor>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -36,9 +38,12 @@ void MainWindow::createEditorCommands()
     addCommand(m_editorMenu, "ExportSimulationFile1", "Export Simulation File (Save copy of)", "Ctrl+Alt+E", nullptr)
         ->setVisible(false);
     m_editorMenu->addSeparator();
-    addCommand(m_editorMenu, "SetHotArea1", "Set Hot Area", "Ctrl+Alt+H", nullptr);
-    addCommand(m_editorMenu, "DeleteHotArea1", "Delete Hot Area", "Ctrl+Alt+D", nullptr);
-    addCommand(m_editorMenu, "SetColorforHotArea1", "Set Color for Hot Area", "Ctrl+Alt+C", nullptr);
+    // The same commands as the tool buttons: they act on the active zoom
+    // window and do nothing while none is active.
+    addCommand(m_editorMenu, "SetHotArea1", "Set Hot Area", "Ctrl+Alt+H", &MainWindow::SetHotArea1Click);
+    addCommand(m_editorMenu, "DeleteHotArea1", "Delete Hot Area", "Ctrl+Alt+D", &MainWindow::DeleteHotArea1Click);
+    addCommand(m_editorMenu, "SetColorforHotArea1", "Set Color for Hot Area", "Ctrl+Alt+C",
+        &MainWindow::SetColorforHotArea1Click);
     m_editorMenu->addSeparator();
     QAction* dragMenuItem = addCommand(m_editorMenu, "DragEnable1", "Drag Enable", {}, &MainWindow::DragEnable1Click);
     dragMenuItem->setCheckable(true);
@@ -164,6 +169,19 @@ void MainWindow::DragEnable1Click()
     ToolButtonDragEnableClick();
     if (QAction* menuItem = m_actions.value("DragEnable1"))
         menuItem->setChecked(m_context.state.DragEnable);
+}
+
+void MainWindow::SetHotArea1Click() { m_hotAreas->ToolButtonSetAreaClick(); }
+
+void MainWindow::DeleteHotArea1Click() { m_hotAreas->ToolButton7Click(); }
+
+void MainWindow::SetColorforHotArea1Click()
+{
+    // The colour choice of the "Set Color" button, opened under the button
+    // when the tool bar shows it, else at the pointer.
+    QToolButton* button = m_hotAreas->colorButton();
+    const QPoint at = button->isVisible() ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
+    button->menu()->popup(at);
 }
 
 void MainWindow::Undo1Click()

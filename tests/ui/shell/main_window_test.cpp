@@ -2,6 +2,7 @@
 #include "core/capture/journal_recorder.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
+#include "core/editor/hot_area.h"
 #include "core/editor/tree_node.h"
 #include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
@@ -12,6 +13,7 @@
 #include "ui/editor/editor_context.h"
 #include "ui/editor/editor_fixture.h"
 #include "ui/editor/flag_command_actions.h"
+#include "ui/editor/hot_area_commands.h"
 #include "ui/editor/image_label.h"
 #include "ui/fake_app_context.h"
 #include "ui/shell/app_context.h"
@@ -27,6 +29,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -34,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -556,5 +560,70 @@ TEST_F(MainWindowTest, DragEnableToggledByButtonAndMenuAndReleasedByShowingAnEve
     EXPECT_TRUE(menuItem->isChecked());
     EXPECT_FALSE(capture->beforeImagePane().image()->isDragEnabled());
 }
+
+} // namespace
+
+namespace {
+
+// The Editor menu's hot-area keys do what the tool buttons do: "Set Hot Area"
+// and "Delete Hot Area" act only on an active zoom window; the colour choice
+// opens whatever is active. With the Edit page hidden the menu and its keys
+// are off.
+struct HotAreaKeyCase {
+    const char* name;
+    Qt::Key key;
+    bool editPage;
+    bool zoomActive;
+    bool armed;
+    bool deleted;
+    bool colorMenuShown;
+};
+
+class MainWindowHotAreaKeyTest : public MainWindowTest, public testing::WithParamInterface<HotAreaKeyCase> { };
+
+TEST_P(MainWindowHotAreaKeyTest, ActLikeTheToolButtons)
+{
+    const HotAreaKeyCase& c = GetParam();
+    uint8_t* data = nullptr;
+    platform::Frame frame = platform::Frame::allocate(400, 300, &data);
+    std::fill(data, data + static_cast<size_t>(frame.strideBytes) * 300, uint8_t { 0x80 });
+    core::TSnap snap;
+    snap.SnapShoot = core::SnapImage::fromFrame(frame, 80);
+    core::TSnap& stored = snaps.append(std::move(snap));
+    const core::SnapHotArea drawn { 110, 70, 210, 120, 255 };
+    core::setSnapHotAreaFields(stored, drawn);
+
+    ui::CaptureWindow* capture = addRecordedCapture(window, context, "zoomed");
+    capture->showEditPage();
+    QAction* setArea = window.hotAreaCommands().setAreaAction();
+    QMenu* colors = window.hotAreaCommands().colorButton()->menu();
+    ASSERT_TRUE(window.hotAreaCommands().ZoomImage(*capture, 0));
+    if (!c.zoomActive)
+        window.mdiArea()->setActiveSubWindow(window.mdiArea()->subWindowList().front());
+    if (!c.editPage)
+        capture->pages()->setCurrentIndex(0);
+    ASSERT_EQ(window.hotAreaCommands().activeZoomWindow() != nullptr, c.zoomActive);
+
+    press(window.mdiArea(), c.key, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(state.SetHArea, c.armed);
+    EXPECT_EQ(setArea->isChecked(), c.armed);
+    // Deleting clears X1 and X2 only.
+    const core::SnapHotArea expected = c.deleted ? core::SnapHotArea { 0, 70, 0, 120, 255 } : drawn;
+    EXPECT_EQ(core::snapHotAreaFields(snaps[0]), expected);
+    EXPECT_EQ(colors->isVisible(), c.colorMenuShown);
+    colors->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MainWindowHotAreaKeyTest,
+    testing::Values(HotAreaKeyCase { "SetOnZoom", Qt::Key_H, true, true, true, false, false },
+        HotAreaKeyCase { "DeleteOnZoom", Qt::Key_D, true, true, false, true, false },
+        HotAreaKeyCase { "ColorOnZoom", Qt::Key_C, true, true, false, false, true },
+        HotAreaKeyCase { "SetOnCaptureWindow", Qt::Key_H, true, false, false, false, false },
+        HotAreaKeyCase { "DeleteOnCaptureWindow", Qt::Key_D, true, false, false, false, false },
+        HotAreaKeyCase { "ColorOnCaptureWindow", Qt::Key_C, true, false, false, false, true },
+        HotAreaKeyCase { "SetWithoutEditPage", Qt::Key_H, false, true, false, false, false },
+        HotAreaKeyCase { "DeleteWithoutEditPage", Qt::Key_D, false, true, false, false, false },
+        HotAreaKeyCase { "ColorWithoutEditPage", Qt::Key_C, false, true, false, false, false }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
