@@ -4,6 +4,7 @@
 #include "core/capture/event_records.h"
 #include "ui/editor/capture_window.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/state_dump_geometry.h"
 
 #include <QApplication>
 #include <QFile>
@@ -45,6 +46,7 @@ StateDump::StateDump(MainWindow& mainWindow)
         while (::read(g_pipe[0], buffer, sizeof buffer) > 0) { }
         write();
     });
+    qApp->installEventFilter(this);
     struct sigaction action { };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -56,6 +58,27 @@ StateDump::~StateDump()
 {
     if (m_notifier)
         std::signal(SIGUSR1, SIG_DFL);
+}
+
+bool StateDump::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+        if (auto* widget = qobject_cast<QWidget*>(watched)) {
+            // Item views take drags on their viewport: name the view.
+            const bool viewport = widget->objectName() == "qt_scrollarea_viewport" && widget->parentWidget();
+            m_dragOver = viewport ? widget->parentWidget()->objectName() : widget->objectName();
+        }
+        break;
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        m_dragOver.clear();
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 void StateDump::write()
@@ -103,6 +126,8 @@ void StateDump::write()
         for (const std::string& line : capture->simulationLines())
             lines << "Simulation=" + latin(line);
     }
+    lines << "DragOver=" + m_dragOver;
+    lines << geometryDumpLines(m_mainWindow);
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return;

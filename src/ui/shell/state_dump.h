@@ -20,10 +20,15 @@ public:
 
     void write();
 
+protected:
+    // Notes which widget a drag is over, for DragOver= in the dump.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     MainWindow& m_mainWindow;
     QSocketNotifier* m_notifier = nullptr;
     QString m_path;
+    QString m_dragOver;
 };
 
 } // namespace gestalo::ui

@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# A recorded capture is annotated with the real pointer: a hot area drawn
+# with a rubber band in the zoom window, the before image dragged onto the
+# event's empty "before" child, an after image dragged from the strip onto the
+# "After:" field. Saved, the program ended and the project opened again, the
+# event still names both images and carries the hot area.
+source "$GESTALO_E2E_LIB"
+
+state="$E2E_TMP/state.txt"
+export GESTALO_STATE_DUMP="$state"
+project="$E2E_TMP/studies/annotated"
+mkdir -p "$E2E_TMP/studies"
+
+# "x,y,w,h" of a Geometry.<name> line, as the variables gx gy gw gh.
+geometry() {
+  local rect
+  rect=$(value "Geometry.$1")
+  [ -n "$rect" ] || fail "no geometry of $1 in the dump"$'\n'"$(cat "$state")"
+  IFS=, read -r gx gy gw gh <<<"$rect"
+}
+
+# The rectangle of a tree row (TreeRow=<path> x,y,w,h text) as gx gy gw gh.
+tree_row() {
+  local line
+  line=$(grep -m1 "^TreeRow=$1 " "$state" || true)
+  [ -n "$line" ] || fail "no tree row $1"$'\n'"$(grep '^TreeRow=' "$state")"
+  IFS=, read -r gx gy gw gh <<<"$(cut -d' ' -f2 <<<"$line")"
+}
+
+# The path of the first row of event 0 whose text is exactly $1.
+child_row() {
+  grep "^TreeRow=0/" "$state" | awk -v text="$1" '{ t = $0; sub(/^[^ ]* [^ ]* /, "", t); if (t == text) { sub(/^TreeRow=/, "", $1); print $1; exit } }'
+}
+
+# Presses button 1 at $1 $2 and moves the pointer to $3 $4 in small steps,
+# as a hand does: XTest motion arrives as single events, and a drag only
+# starts once the pointer has moved far enough with the button held.
+press_and_move() {
+  local x=$1 y=$2 tx=$3 ty=$4 steps=${5:-12} i
+  xdotool mousemove "$x" "$y"
+  xdotool mousedown 1
+  for i in $(seq "$steps"); do
+    xdotool mousemove $((x + (tx - x) * i / steps)) $((y + (ty - y) * i / steps))
+    sleep 0.03
+  done
+}
+
+# Drags from the centre of $1 $2 $3 $4 (x y w h) to $5 $6 and drops there once
+# the program reports the drag over the widget named $7.
+drag_and_drop() {
+  local sx=$(($1 + $3 / 2)) sy=$(($2 + $4 / 2)) tx=$5 ty=$6 over=$7
+  # A few pixels first: the drag starts here.
+  press_and_move "$sx" "$sy" $((sx + 15)) $((sy + 15)) 5
+  wait_value Dragging 1 10
+  press_and_move_on "$((sx + 15))" "$((sy + 15))" "$tx" "$ty"
+  wait_value DragOver "$over" 10
+  xdotool mouseup 1
+  wait_value Dragging 0 10
+}
+
+# The rest of a drag: the button is already held.
+press_and_move_on() {
+  local x=$1 y=$2 tx=$3 ty=$4 steps=20 i
+  for i in $(seq "$steps"); do
+    xdotool mousemove $((x + (tx - x) * i / steps)) $((y + (ty - y) * i / steps))
+    sleep 0.03
+  done
+  # Once more on the spot: the last motion settles where the drop goes.
+  xdotool mousemove $((tx + 1)) "$ty" mousemove "$tx" "$ty"
+}
+
+click_at() { xdotool mousemove "$1" "$2" click 1; }
+
+# Shows event 0 with its children; dragging is off again afterwards.
+show_first_event() {
+  tree_row 0
+  click_at $((gx + 40)) $((gy + gh / 2))
+  wait_until 10 '[ "$(value BeforeImageNumber)" -ge 0 ] && grep -q "^TreeRow=0/" "$state"'
+}
+
+open_capture_area_form
+start_recording
+record_clicks_and_keys
+xdotool key Escape
+# The save dialog that follows a recording waits until the annotation is done.
+dialog=$(wait_window "^Save as" 15)
+xdotool windowfocus --sync "$dialog"
+xdotool key Escape
+wait_until 15 '[ "$(value Recording)" = 0 ] && [ "$(value MainWindowVisible)" = 1 ] && [ -z "$(value Modal)" ]'
+[ "$(value EventNodes)" = 8 ] || fail "event nodes: $(value EventNodes)"
+main=$(wait_window "^Orvanta GUI Simulation Editor")
+xdotool windowfocus --sync "$main"
+dump_state
+if [ -z "$(value Geometry.TreeViewEvents)" ]; then
+  geometry TabSheetEditTab
+  click_at $((gx + gw / 2)) $((gy + gh / 2))
+  wait_until 10 '[ -n "$(value Geometry.TreeViewEvents)" ]'
+fi
+
+# The first event: its row, then its children.
+tree_row 0
+click_at $((gx + 40)) $((gy + gh / 2))
+xdotool key Right
+wait_until 10 '[ -n "$(child_row "before=\"\"")" ] && [ "$(value BeforeImageNumber)" -ge 0 ]'
+before=$(value BeforeImageNumber)
+
+# A hot area on the before image: zoom it, arm "Set Hot Area" by its key and
+# draw the rectangle from picture point (30, 40) to (130, 100).
+geometry BeforeImage
+xdotool mousemove $((gx + gw / 2)) $((gy + gh / 2)) click --repeat 2 --delay 80 1
+wait_until 10 '[ -n "$(value Geometry.ZoomImage)" ]'
+xdotool key ctrl+alt+h
+wait_value SetHotAreaArmed 1 10
+geometry ZoomImage
+press_and_move $((gx + 30)) $((gy + 40)) $((gx + 130)) $((gy + 100))
+xdotool mouseup 1
+wait_value StatusPanel "Hot area defined at: x1=30, y1=40, x2=130, y2=100" 10
+[ "$(value SetHotAreaArmed)" = 0 ] || fail "Set H.Area still pressed after drawing"
+
+# The before image onto the empty "before" child. Dragging applies to the
+# active capture window: a click on the event makes it active again.
+show_first_event
+geometry ToolButtonDragEnable
+click_at $((gx + gw / 2)) $((gy + gh / 2))
+wait_value DragEnableButton 1 10
+tree_row "$(child_row 'before=""')"
+tx=$((gx + 40)) ty=$((gy + gh / 2))
+geometry BeforeImage
+drag_and_drop "$gx" "$gy" "$gw" "$gh" "$tx" "$ty" TreeViewEvents
+wait_until 10 "grep -q '^Event=.* before=\"$before.jpg\"' \"\$state\""
+
+# An after image from the strip onto the "After:" field, with the event
+# selected (showing it switches dragging off again).
+show_first_event
+geometry ToolButtonDragEnable
+click_at $((gx + gw / 2)) $((gy + gh / 2))
+wait_value DragEnableButton 1 10
+# An image other than the before image, so that a mix-up shows.
+strip_line=$(grep '^StripItem=' "$state" | awk -v before="$before" '$2 != before { print; exit }')
+[ -n "$strip_line" ] || fail "no strip image other than $before"$'\n'"$(grep '^StripItem=' "$state")"
+after=$(cut -d' ' -f2 <<<"$strip_line")
+IFS=, read -r sx sy sw sh <<<"$(cut -d' ' -f3 <<<"$strip_line")"
+geometry JvEditAfter
+drag_and_drop "$sx" "$sy" "$sw" "$sh" $((gx + gw / 2)) $((gy + gh / 2)) JvEditAfter
+wait_until 10 "grep -q '^Event=.* after=\"$after.jpg\"' \"\$state\""
+
+# The hot area in screen pixels: the capture area starts at left, top.
+hot="x1=\"$((left + 30))\" y1=\"$((top + 40))\" x2=\"$((left + 130))\" y2=\"$((top + 100))\""
+grep '^Event=' "$state" | head -n1 | grep -qF "$hot" || fail "event 0 lacks the hot area $hot: $(grep -m1 '^Event=' "$state")"
+grep -m1 '^Event=' "$state" >"$E2E_TMP/annotated_event.txt"
+
+xdotool windowfocus --sync "$main"
+xdotool key ctrl+s
+dialog=$(wait_window "^Save as" 10)
+save_into_folder "$dialog" "$project"
+kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true
+
+start_app open "$project/annotated.xml"
+wait_until 15 '[ "$(value CaptureWindows)" = 1 ] && [ "$(value EventNodes)" = 8 ]'
+grep -m1 '^Event=' "$state" | diff "$E2E_TMP/annotated_event.txt" - >&2 || fail "the reopened event differs from the annotated one"
+
+# The files: the event's children in the tree text, the hot area with the
+# before image's snapshot, both images in the folder.
+tr -d '\r' <"$project/annotated.tree" | awk 'NR > 1 && /^event$/ { exit } { print }' >"$E2E_TMP/event0.txt"
+for child in "before=\"$before.jpg\"" "after=\"$after.jpg\"" "x1=\"$((left + 30))\"" "y1=\"$((top + 40))\"" \
+  "x2=\"$((left + 130))\"" "y2=\"$((top + 100))\"" 'valid="1"'; do
+  grep -qxF $'\t'"$child" "$E2E_TMP/event0.txt" || fail "annotated.tree lacks $child in event 0: $(cat "$E2E_TMP/event0.txt")"
+done
+grep -F "SnapShoot=\"$before.jpg\"" "$project/BitmapList" |
+  grep -qF "X1=\"$((left + 30))\" Y1=\"$((top + 40))\" X2=\"$((left + 130))\" Y2=\"$((top + 100))\"" ||
+  fail "BitmapList lacks the hot area of $before.jpg: $(grep -F "SnapShoot=\"$before.jpg\"" "$project/BitmapList")"
+for image in "$before" "$after"; do
+  [ -s "$project/images/$image.jpg" ] || fail "images/$image.jpg missing: $(ls "$project/images")"
+done
+echo "event 0: before $before.jpg, after $after.jpg, hot area $hot; kept through save and open"
