@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     gestalo::ui::ClientConnectWindow window(dialogs);
     window.setPorts(match.captured(1).toUShort(), match.captured(2).toUShort());
     window.setMessagePauseMs(0);
-    window.BitBtn1Click();
+    window.connectToServer();
     window.chooseFile(QString::fromStdString((root / "big.bin").string()));
 
     QEventLoop loop;
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     });
     QTimer::singleShot(120000, &loop, &QEventLoop::quit);
     timer.start();
-    window.BitBtn2Click();
+    window.sendFile();
     loop.exec();
     server.kill();
     server.waitForFinished();

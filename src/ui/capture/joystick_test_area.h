@@ -27,9 +27,9 @@ public:
     // Whether a joystick is there to test.
     void setJoystickPresent(bool present);
 
-    QLabel* Image1() const { return m_picture; }
-    QSlider* TrackBar3() const { return m_sliderX; }
-    QSlider* TrackBar2() const { return m_sliderY; }
+    QLabel* directionPicture() const { return m_picture; }
+    QSlider* xSlider() const { return m_sliderX; }
+    QSlider* ySlider() const { return m_sliderY; }
     QLabel* lamp(int index) const { return m_lamps[static_cast<size_t>(index)]; }
     QLabel* statusLabel() const { return m_status; }
     int shownPicture() const { return m_shownPicture; }

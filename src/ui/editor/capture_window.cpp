@@ -67,9 +67,9 @@ CaptureWindow::CaptureWindow(AppContext& context, QWidget* parent)
 
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int) {
         if (m_pages->currentWidget() == m_editPage)
-            TabSheetEditShow();
+            onEditPageShown();
         else
-            TabSheetEditHide();
+            onEditPageHidden();
     });
     connect(qApp, &QApplication::focusChanged, this, &CaptureWindow::onFocusChanged);
     connect(m_editor.get(), &EditorContext::imagesRequested, this, &CaptureWindow::imagesRequested);
@@ -261,13 +261,13 @@ bool CaptureWindow::isEditPageShown() const { return m_pages->currentWidget() ==
 
 void CaptureWindow::showEditPage() { m_pages->setCurrentWidget(m_editPage); }
 
-void CaptureWindow::TabSheetEditShow()
+void CaptureWindow::onEditPageShown()
 {
     m_editPageShown = true;
     emit editPageShown(capture().taskTree().hasChildren());
 }
 
-void CaptureWindow::TabSheetEditHide()
+void CaptureWindow::onEditPageHidden()
 {
     m_editPageShown = false;
     emit editPageHidden();

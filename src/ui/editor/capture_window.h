@@ -133,8 +133,8 @@ private:
 
     void FormShow();
     void FormClose();
-    void TabSheetEditShow();
-    void TabSheetEditHide();
+    void onEditPageShown();
+    void onEditPageHidden();
     void onFocusChanged(QWidget* old, QWidget* now);
 
     AppContext& m_context;

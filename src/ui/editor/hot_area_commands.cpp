@@ -68,17 +68,17 @@ HotAreaCommands::HotAreaCommands(AppContext& context, QMdiArea& documents, QWidg
     m_setArea->setObjectName("ToolButtonSetArea");
     m_setArea->setToolTip("Set Hot Area");
     m_setArea->setCheckable(true);
-    connect(m_setArea, &QAction::triggered, this, &HotAreaCommands::ToolButtonSetAreaClick);
+    connect(m_setArea, &QAction::triggered, this, &HotAreaCommands::armSetArea);
 
     m_lastHotArea = new QAction("Last H.Area", this);
     m_lastHotArea->setObjectName("ToolButtonLastHotArea");
     m_lastHotArea->setToolTip("Apply last Hot Area");
-    connect(m_lastHotArea, &QAction::triggered, this, &HotAreaCommands::ToolButtonLastHotAreaClick);
+    connect(m_lastHotArea, &QAction::triggered, this, &HotAreaCommands::applyLastHotArea);
 
     m_delete = new QAction("Delete H.Area", this);
     m_delete->setObjectName("ToolButton7");
     m_delete->setToolTip("Delete existing hot area");
-    connect(m_delete, &QAction::triggered, this, &HotAreaCommands::ToolButton7Click);
+    connect(m_delete, &QAction::triggered, this, &HotAreaCommands::deleteHotArea);
 
     m_picker = new QColorDialog(Qt::black, parent);
     m_picker->setObjectName("FormColorPicker");
@@ -185,7 +185,7 @@ ZoomWindow* HotAreaCommands::zoomThumbnail(CaptureWindow& window)
 
 void HotAreaCommands::releaseSetArea() { m_setArea->setChecked(false); }
 
-void HotAreaCommands::ToolButtonSetAreaClick()
+void HotAreaCommands::armSetArea()
 {
     if (!activeZoomWindow()) {
         m_setArea->setChecked(m_context.state.SetHArea);
@@ -195,13 +195,13 @@ void HotAreaCommands::ToolButtonSetAreaClick()
     m_setArea->setChecked(true);
 }
 
-void HotAreaCommands::ToolButtonLastHotAreaClick()
+void HotAreaCommands::applyLastHotArea()
 {
     if (ZoomWindow* zoom = activeZoomWindow())
         zoom->applyLastHotArea();
 }
 
-void HotAreaCommands::ToolButton7Click()
+void HotAreaCommands::deleteHotArea()
 {
     if (ZoomWindow* zoom = activeZoomWindow())
         zoom->deleteHotArea();

@@ -49,9 +49,11 @@ public:
     ZoomWindow* zoomThumbnail(CaptureWindow& window);
     ZoomWindow* activeZoomWindow() const;
 
-    void ToolButtonSetAreaClick();
-    void ToolButtonLastHotAreaClick();
-    void ToolButton7Click();
+    // "Set H.Area", "Apply last Hot Area" and "Delete H.Area": each acts on
+    // the active zoom window and does nothing while none is active.
+    void armSetArea();
+    void applyLastHotArea();
+    void deleteHotArea();
 
 signals:
     void statusTextChanged(const QString& text);

@@ -99,10 +99,10 @@ ClientConnectWindow::ClientConnectWindow(platform::UserDialogs& dialogs, QWidget
     layout->addLayout(buttons);
     resize(460, 380);
 
-    connect(m_connect, &QPushButton::clicked, this, &ClientConnectWindow::BitBtn1Click);
-    connect(m_send, &QPushButton::clicked, this, &ClientConnectWindow::BitBtn2Click);
-    connect(m_close, &QPushButton::clicked, this, &ClientConnectWindow::BitBtn3Click);
-    connect(m_browse, &QPushButton::clicked, this, &ClientConnectWindow::BitBtn4Click);
+    connect(m_connect, &QPushButton::clicked, this, &ClientConnectWindow::connectToServer);
+    connect(m_send, &QPushButton::clicked, this, &ClientConnectWindow::sendFile);
+    connect(m_close, &QPushButton::clicked, this, &ClientConnectWindow::onCloseClicked);
+    connect(m_browse, &QPushButton::clicked, this, &ClientConnectWindow::browseForFile);
 
     m_pause->setSingleShot(true);
     m_pause->setInterval(kMessagePauseMs);
@@ -135,7 +135,7 @@ void ClientConnectWindow::setPorts(quint16 controlPort, quint16 dataPort)
 
 void ClientConnectWindow::setMessagePauseMs(int pauseMs) { m_pause->setInterval(pauseMs); }
 
-void ClientConnectWindow::BitBtn1Click()
+void ClientConnectWindow::connectToServer()
 {
     const QString address = m_address->text().trimmed();
     if (address.isEmpty())
@@ -144,7 +144,7 @@ void ClientConnectWindow::BitBtn1Click()
     m_controlSocket->connectToHost(address, m_controlPort);
 }
 
-void ClientConnectWindow::BitBtn2Click()
+void ClientConnectWindow::sendFile()
 {
     if (isSending())
         return;
@@ -258,9 +258,9 @@ void ClientConnectWindow::failSend(const std::string& error)
         emit sendFinished(false);
 }
 
-void ClientConnectWindow::BitBtn3Click() { hide(); }
+void ClientConnectWindow::onCloseClicked() { hide(); }
 
-void ClientConnectWindow::BitBtn4Click()
+void ClientConnectWindow::browseForFile()
 {
     const QString path = QFileDialog::getOpenFileName(this);
     if (!path.isEmpty())

@@ -40,23 +40,23 @@ public:
     void setPorts(quint16 controlPort, quint16 dataPort);
     void setMessagePauseMs(int pauseMs);
 
-    QLineEdit* JvIpAddress1() const { return m_address; }
-    QLineEdit* EditFileToPost() const { return m_fileToPost; }
-    QLineEdit* Edit1() const { return m_size; }
+    QLineEdit* addressEdit() const { return m_address; }
+    QLineEdit* fileToPostEdit() const { return m_fileToPost; }
+    QLineEdit* fileSizeEdit() const { return m_size; }
     QPlainTextEdit* simulationLines() const { return m_memo; }
-    QPushButton* BitBtn1() const { return m_connect; }
-    QPushButton* BitBtn2() const { return m_send; }
-    QPushButton* BitBtn3() const { return m_close; }
-    QPushButton* BitBtn4() const { return m_browse; }
+    QPushButton* connectButton() const { return m_connect; }
+    QPushButton* sendButton() const { return m_send; }
+    QPushButton* closeButton() const { return m_close; }
+    QPushButton* browseButton() const { return m_browse; }
 
     // Connect: opens the control connection to the address, unless blank.
-    void BitBtn1Click();
+    void connectToServer();
     // Send file: the messages, the pauses, then the bytes.
-    void BitBtn2Click();
+    void sendFile();
     // Close: hides the window; the connections stay open for later sends.
-    void BitBtn3Click();
+    void onCloseClicked();
     // Browse: lets the operator pick the file.
-    void BitBtn4Click();
+    void browseForFile();
     // What Browse does with the chosen path.
     void chooseFile(const QString& path);
 

@@ -171,9 +171,9 @@ void MainWindow::DragEnable1Click()
         menuItem->setChecked(m_context.state.DragEnable);
 }
 
-void MainWindow::SetHotArea1Click() { m_hotAreas->ToolButtonSetAreaClick(); }
+void MainWindow::SetHotArea1Click() { m_hotAreas->armSetArea(); }
 
-void MainWindow::DeleteHotArea1Click() { m_hotAreas->ToolButton7Click(); }
+void MainWindow::DeleteHotArea1Click() { m_hotAreas->deleteHotArea(); }
 
 void MainWindow::SetColorforHotArea1Click()
 {

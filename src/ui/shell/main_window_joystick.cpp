@@ -27,7 +27,7 @@ void MainWindow::createJoystickCapture()
             m_recorder->restartDelayShots();
     });
     m_joystickTestArea = new JoystickTestArea;
-    m_settingsWindow->JoystickTestArea()->layout()->addWidget(m_joystickTestArea);
+    m_settingsWindow->joystickTestGroup()->layout()->addWidget(m_joystickTestArea);
     m_joystickTestArea->setCaptureEnabled(m_context.state.iCaptureJoyStick == 1);
     connect(m_settingsWindow, &SettingsWindow::joystickCaptureChanged, m_joystickTestArea,
         &JoystickTestArea::setCaptureEnabled);

@@ -29,7 +29,7 @@ namespace {
 
 using core::ProgramState;
 
-// The twelve flag combo boxes in the order of m_flagCombos.
+// The twelve flag combo boxes in the order of m_flagBoxes.
 constexpr int ProgramState::*kFlagVariables[12] = {
     &ProgramState::iMouseImmersive,
     &ProgramState::iMouseFail,
@@ -103,19 +103,19 @@ SettingsWindow::SettingsWindow(AppContext& context, std::filesystem::path settin
     m_pages->addTab(createJoystickPage(), "Joystick Events");
     m_pages->addTab(createFlagsPage(), "Flags");
 
-    m_bitBtn2 = new QPushButton("Save settings", this);
-    m_bitBtn2->setObjectName("BitBtn2");
-    m_bitBtn2->setAutoDefault(false);
-    m_bitBtn3 = new QPushButton("Close", this);
-    m_bitBtn3->setObjectName("BitBtn3");
-    m_bitBtn3->setAutoDefault(false);
-    connect(m_bitBtn2, &QPushButton::clicked, this, &SettingsWindow::BitBtn2Click);
-    connect(m_bitBtn3, &QPushButton::clicked, this, &SettingsWindow::BitBtn3Click);
+    m_saveButton = new QPushButton("Save settings", this);
+    m_saveButton->setObjectName("BitBtn2");
+    m_saveButton->setAutoDefault(false);
+    m_closeButton = new QPushButton("Close", this);
+    m_closeButton->setObjectName("BitBtn3");
+    m_closeButton->setAutoDefault(false);
+    connect(m_saveButton, &QPushButton::clicked, this, &SettingsWindow::onSaveClicked);
+    connect(m_closeButton, &QPushButton::clicked, this, &SettingsWindow::onCloseClicked);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(m_bitBtn2);
-    buttons->addWidget(m_bitBtn3);
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_closeButton);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
@@ -131,52 +131,52 @@ QWidget* SettingsWindow::createCapturePage()
 
     auto* qualityBox = new QGroupBox("Snapshots", page);
     auto* qualityCaption = new QLabel("Images Compression Quality:", qualityBox);
-    m_trackBar1 = new QSlider(Qt::Horizontal, qualityBox);
-    m_trackBar1->setObjectName("TrackBar1");
-    m_trackBar1->setRange(1, 100);
-    m_trackBar1->setTickInterval(10);
-    m_trackBar1->setTickPosition(QSlider::TicksBelow);
-    m_trackBar1->setPageStep(10);
-    m_labelJPegQuality = new QLabel(qualityBox);
-    m_labelJPegQuality->setObjectName("LabelJPegQuality");
-    m_labelJPegQuality->setMinimumWidth(m_labelJPegQuality->fontMetrics().horizontalAdvance("1000"));
-    m_labelJPegQuality->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_compressionQuality = new QSlider(Qt::Horizontal, qualityBox);
+    m_compressionQuality->setObjectName("TrackBar1");
+    m_compressionQuality->setRange(1, 100);
+    m_compressionQuality->setTickInterval(10);
+    m_compressionQuality->setTickPosition(QSlider::TicksBelow);
+    m_compressionQuality->setPageStep(10);
+    m_compressionQualityLabel = new QLabel(qualityBox);
+    m_compressionQualityLabel->setObjectName("LabelJPegQuality");
+    m_compressionQualityLabel->setMinimumWidth(m_compressionQualityLabel->fontMetrics().horizontalAdvance("1000"));
+    m_compressionQualityLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* qualityRow = new QHBoxLayout(qualityBox);
     qualityRow->addWidget(qualityCaption);
-    qualityRow->addWidget(m_trackBar1, 1);
-    qualityRow->addWidget(m_labelJPegQuality);
-    connect(m_trackBar1, &QSlider::valueChanged, this, &SettingsWindow::TrackBar1Change);
+    qualityRow->addWidget(m_compressionQuality, 1);
+    qualityRow->addWidget(m_compressionQualityLabel);
+    connect(m_compressionQuality, &QSlider::valueChanged, this, &SettingsWindow::onCompressionQualityChanged);
 
     auto* outOfArea = new QGroupBox("On mouse out of area", page);
     outOfArea->setObjectName("RadioGroup1");
-    m_radioGroup1 = addRadioGroup(outOfArea,
+    m_outOfAreaChoice = addRadioGroup(outOfArea,
         { "Generate an Out  Of Area (OOA) event", "Ignore mouse events", "Do not let the mouse go out of area" },
         "RadioGroup1");
-    connect(m_radioGroup1, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    connect(m_outOfAreaChoice, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
-            RadioGroup1Click();
+            onOutOfAreaChosen();
     });
 
     auto* timing = new QGroupBox("Screen Capture Settings", page);
-    m_editTimerSpeed = readOnlyUpDown(timing, "EditTimerSpeed");
-    m_editCapturesPerEvent = readOnlyUpDown(timing, "EditCapturesPerEvent");
-    m_labelTimerSpeed = new QLabel("Delay (ms):", timing);
-    m_labelCapturesPerEvent = new QLabel("Captures per Event:", timing);
+    m_captureDelay = readOnlyUpDown(timing, "EditTimerSpeed");
+    m_capturesPerEvent = readOnlyUpDown(timing, "EditCapturesPerEvent");
+    m_captureDelayCaption = new QLabel("Delay (ms):", timing);
+    m_capturesPerEventCaption = new QLabel("Captures per Event:", timing);
     auto* timingForm = new QFormLayout(timing);
-    timingForm->addRow(m_labelTimerSpeed, m_editTimerSpeed);
-    timingForm->addRow(m_labelCapturesPerEvent, m_editCapturesPerEvent);
-    connect(m_editTimerSpeed, &QSpinBox::valueChanged, this, &SettingsWindow::EditTimerSpeedChange);
-    connect(m_editCapturesPerEvent, &QSpinBox::valueChanged, this, &SettingsWindow::EditCapturesPerEventChange);
+    timingForm->addRow(m_captureDelayCaption, m_captureDelay);
+    timingForm->addRow(m_capturesPerEventCaption, m_capturesPerEvent);
+    connect(m_captureDelay, &QSpinBox::valueChanged, this, &SettingsWindow::onCaptureDelayChanged);
+    connect(m_capturesPerEvent, &QSpinBox::valueChanged, this, &SettingsWindow::onCapturesPerEventChanged);
 
     auto* screenCapture = new QGroupBox("Screen Capture", page);
     screenCapture->setObjectName("RadioGroupScreenCapture");
-    m_radioGroupScreenCapture = addRadioGroup(screenCapture,
+    m_screenCaptureChoice = addRadioGroup(screenCapture,
         { "Capture screen on all mouse/keyboard events", "Do not capture screen",
             "Do not capture screen on mouse move events" },
         "RadioGroupScreenCapture");
-    connect(m_radioGroupScreenCapture, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    connect(m_screenCaptureChoice, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
-            RadioGroupScreenCaptureClick();
+            onScreenCaptureChosen();
     });
 
     auto* layout = new QGridLayout(page);
@@ -188,14 +188,14 @@ QWidget* SettingsWindow::createCapturePage()
     return page;
 }
 
-QCheckBox* SettingsWindow::addCheckBox(QWidget* parent, const QString& caption, const char* name,
-    int core::ProgramState::*variable, void (SettingsWindow::*handler)())
+QCheckBox* SettingsWindow::addCheckBox(
+    QWidget* parent, const QString& caption, const char* name, int core::ProgramState::*variable)
 {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
     parent->layout()->addWidget(box);
     m_ticks.push_back({ box, variable });
-    connect(box, &QCheckBox::toggled, this, handler);
+    connect(box, &QCheckBox::toggled, this, [this, box, variable] { storeTick(box, variable); });
     return box;
 }
 
@@ -204,24 +204,15 @@ QWidget* SettingsWindow::createEventsPage()
     auto* page = new QWidget;
     auto* group = new QGroupBox("What to capture", page);
     new QVBoxLayout(group);
-    m_checkBoxKeyDown = addCheckBox(
-        group, "Key down", "CheckBoxKeyDown", &ProgramState::iKeyDown, &SettingsWindow::CheckBoxKeyDownClick);
-    m_checkBoxKeyUp
-        = addCheckBox(group, "Key up", "CheckBoxKeyUp", &ProgramState::iKeyUp, &SettingsWindow::CheckBoxKeyUpClick);
-    m_checkBoxLeftDown = addCheckBox(group, "Left mouse down", "CheckBoxLeftDown", &ProgramState::iLeftMouseDown,
-        &SettingsWindow::CheckBoxLeftDownClick);
-    m_checkBoxLeftUp = addCheckBox(
-        group, "Left mouse up", "CheckBoxLeftUp", &ProgramState::iLeftMouseUp, &SettingsWindow::CheckBoxLeftUpClick);
-    m_checkBoxRightDown = addCheckBox(group, "Right mouse down", "CheckBoxRightDown", &ProgramState::iRightMouseDown,
-        &SettingsWindow::CheckBoxRightDownClick);
-    m_checkBoxRightUp = addCheckBox(group, "Right mouse up", "CheckBoxRightUp", &ProgramState::iRightMouseUp,
-        &SettingsWindow::CheckBoxRightUpClick);
-    m_checkBoxMiddleDown = addCheckBox(group, "Middle mouse down", "CheckBoxMiddleDown",
-        &ProgramState::iMiddleMouseDown, &SettingsWindow::CheckBoxMiddleDownClick);
-    m_checkBoxMiddleUp = addCheckBox(group, "Middle mouse up", "CheckBoxMiddleUp", &ProgramState::iMiddleMouseUp,
-        &SettingsWindow::CheckBoxMiddleUpClick);
-    m_checkBoxMouseMove = addCheckBox(
-        group, "Mouse move", "CheckBoxMouseMove", &ProgramState::iMouseMove, &SettingsWindow::CheckBoxMouseMoveClick);
+    m_recordKeyDown = addCheckBox(group, "Key down", "CheckBoxKeyDown", &ProgramState::iKeyDown);
+    m_recordKeyUp = addCheckBox(group, "Key up", "CheckBoxKeyUp", &ProgramState::iKeyUp);
+    m_recordLeftDown = addCheckBox(group, "Left mouse down", "CheckBoxLeftDown", &ProgramState::iLeftMouseDown);
+    m_recordLeftUp = addCheckBox(group, "Left mouse up", "CheckBoxLeftUp", &ProgramState::iLeftMouseUp);
+    m_recordRightDown = addCheckBox(group, "Right mouse down", "CheckBoxRightDown", &ProgramState::iRightMouseDown);
+    m_recordRightUp = addCheckBox(group, "Right mouse up", "CheckBoxRightUp", &ProgramState::iRightMouseUp);
+    m_recordMiddleDown = addCheckBox(group, "Middle mouse down", "CheckBoxMiddleDown", &ProgramState::iMiddleMouseDown);
+    m_recordMiddleUp = addCheckBox(group, "Middle mouse up", "CheckBoxMiddleUp", &ProgramState::iMiddleMouseUp);
+    m_recordMouseMove = addCheckBox(group, "Mouse move", "CheckBoxMouseMove", &ProgramState::iMouseMove);
 
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(group);
@@ -235,36 +226,36 @@ QWidget* SettingsWindow::createJoystickPage()
 
     auto* hook = new QGroupBox("Joystick Hook", page);
     new QVBoxLayout(hook);
-    m_checkBoxJoyStickEnabled = addCheckBox(hook, "Capturer Enabled", "CheckBoxJoyStickEnabled",
-        &ProgramState::iCaptureJoyStick, &SettingsWindow::CheckBoxJoyStickEnabledClick);
+    m_joystickCapture
+        = addCheckBox(hook, "Capturer Enabled", "CheckBoxJoyStickEnabled", &ProgramState::iCaptureJoyStick);
+    connect(m_joystickCapture, &QCheckBox::toggled, this, &SettingsWindow::onJoystickCaptureToggled);
 
-    m_groupJoystickWhatToCapture = new QGroupBox("What to capture", page);
-    new QVBoxLayout(m_groupJoystickWhatToCapture);
-    QGroupBox* group = m_groupJoystickWhatToCapture;
-    m_checkBoxJoystickMove = addCheckBox(group, "Move", "CheckBoxJoystickMove", &ProgramState::iJoyStickMove,
-        &SettingsWindow::CheckBoxJoystickMoveClick);
-    m_checkBoxJoystickPrimaryButton = addCheckBox(group, "Primary Button", "CheckBoxJoystickPrimaryButton",
-        &ProgramState::iJoyStickPrimaryButton, &SettingsWindow::CheckBoxJoystickPrimaryButtonClick);
-    m_checkBoxJoystickSecondaryButton = addCheckBox(group, "Secondary button", "CheckBoxJoystickSecondaryButton",
-        &ProgramState::iJoyStickSecondaryButton, &SettingsWindow::CheckBoxJoystickSecondaryButtonClick);
-    m_checkBoxJoystickThirdButton = addCheckBox(group, "3rd button", "CheckBoxJoystickThirdButton",
-        &ProgramState::iJoyStickThirdButton, &SettingsWindow::CheckBoxJoystickThirdButtonClick);
-    m_checkBoxJoystickForthButton = addCheckBox(group, "4th button", "CheckBoxJoystickForthButton",
-        &ProgramState::iJoyStickForthButton, &SettingsWindow::CheckBoxJoystickForthButtonClick);
+    m_joystickEvents = new QGroupBox("What to capture", page);
+    new QVBoxLayout(m_joystickEvents);
+    QGroupBox* group = m_joystickEvents;
+    m_recordJoystickMove = addCheckBox(group, "Move", "CheckBoxJoystickMove", &ProgramState::iJoyStickMove);
+    m_recordJoystickPrimary
+        = addCheckBox(group, "Primary Button", "CheckBoxJoystickPrimaryButton", &ProgramState::iJoyStickPrimaryButton);
+    m_recordJoystickSecondary = addCheckBox(
+        group, "Secondary button", "CheckBoxJoystickSecondaryButton", &ProgramState::iJoyStickSecondaryButton);
+    m_recordJoystickThird
+        = addCheckBox(group, "3rd button", "CheckBoxJoystickThirdButton", &ProgramState::iJoyStickThirdButton);
+    m_recordJoystickFourth
+        = addCheckBox(group, "4th button", "CheckBoxJoystickForthButton", &ProgramState::iJoyStickForthButton);
 
     // Filled by the joystick capturer with its live picture of the stick.
-    m_joystickTestArea = new QGroupBox("Test", page);
-    m_joystickTestArea->setObjectName("JoystickTestArea");
-    m_joystickTestArea->setMinimumSize(220, 200);
-    new QVBoxLayout(m_joystickTestArea);
+    m_joystickTestGroup = new QGroupBox("Test", page);
+    m_joystickTestGroup->setObjectName("JoystickTestArea");
+    m_joystickTestGroup->setMinimumSize(220, 200);
+    new QVBoxLayout(m_joystickTestGroup);
 
     auto* left = new QVBoxLayout;
     left->addWidget(hook);
-    left->addWidget(m_groupJoystickWhatToCapture);
+    left->addWidget(m_joystickEvents);
     left->addStretch();
     auto* layout = new QHBoxLayout(page);
     layout->addLayout(left);
-    layout->addWidget(m_joystickTestArea, 1);
+    layout->addWidget(m_joystickTestGroup, 1);
     return page;
 }
 
@@ -282,30 +273,15 @@ QWidget* SettingsWindow::createFlagsTab(const QString& source, const QStringList
         = { immersion, fail, { "Not a text entry", "Text entry", "Text entry complete" }, { "Non valid", "Valid" } };
     const char* const kinds[4] = { "Immersive", "Fail", "Text", "Valid" };
     const char* const captions[4] = { "Immersion:", "Fail:", "Text:", "Validity:" };
-    using Handler = void (SettingsWindow::*)();
-    static constexpr Handler kHandlers[12] = {
-        &SettingsWindow::JComboMouseImmersiveChange,
-        &SettingsWindow::JComboMouseFailChange,
-        &SettingsWindow::JComboMouseTextChange,
-        &SettingsWindow::JComboMouseValidChange,
-        &SettingsWindow::JComboKeyboardImmersiveChange,
-        &SettingsWindow::JComboKeyboardFailChange,
-        &SettingsWindow::JComboKeyboardTextChange,
-        &SettingsWindow::JComboKeyboardValidChange,
-        &SettingsWindow::JComboJoyImmersiveChange,
-        &SettingsWindow::JComboJoyFailChange,
-        &SettingsWindow::JComboJoyTextChange,
-        &SettingsWindow::JComboJoyValidChange,
-    };
-
     auto* form = new QFormLayout;
     for (int i = 0; i < 4; ++i) {
         auto* combo = new QComboBox(tab);
         combo->setObjectName(QString("JCombo") + namePrefix + kinds[i]);
         combo->addItems(lists[i]);
         combo->setMinimumWidth(220);
-        m_flagCombos[firstCombo + i] = combo;
-        connect(combo, &QComboBox::currentIndexChanged, this, kHandlers[firstCombo + i]);
+        m_flagBoxes[firstCombo + i] = combo;
+        const int boxIndex = firstCombo + i;
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, boxIndex] { storeFlag(boxIndex); });
         form->addRow(captions[i], combo);
     }
 
@@ -352,16 +328,16 @@ void SettingsWindow::LoadDefaultSettings()
 void SettingsWindow::UpDateSettings()
 {
     m_updating = true;
-    m_trackBar1->setValue(m_state.CompressionQuality);
-    m_labelJPegQuality->setText(QString::number(m_trackBar1->value()));
-    showItemIndex(m_radioGroup1, m_state.iOOA);
+    m_compressionQuality->setValue(m_state.CompressionQuality);
+    m_compressionQualityLabel->setText(QString::number(m_compressionQuality->value()));
+    showItemIndex(m_outOfAreaChoice, m_state.iOOA);
     for (const TickBinding& tick : m_ticks)
         tick.box->setChecked(m_state.*tick.variable == 1);
     for (int i = 0; i < 12; ++i)
-        m_flagCombos[i]->setCurrentIndex(m_state.*kFlagVariables[i]);
-    showItemIndex(m_radioGroupScreenCapture, m_state.iCaptureScreen);
-    m_editTimerSpeed->setValue(m_state.iTimerSpeed);
-    m_editCapturesPerEvent->setValue(m_state.iCapturesPerEvent);
+        m_flagBoxes[i]->setCurrentIndex(m_state.*kFlagVariables[i]);
+    showItemIndex(m_screenCaptureChoice, m_state.iCaptureScreen);
+    m_captureDelay->setValue(m_state.iTimerSpeed);
+    m_capturesPerEvent->setValue(m_state.iCapturesPerEvent);
     m_updating = false;
     showCaptureScreenChoice();
     showJoystickEnabled();
@@ -381,7 +357,7 @@ void SettingsWindow::FormShow()
     emit joystickCaptureChanged(m_state.iCaptureJoyStick == 1);
 }
 
-void SettingsWindow::BitBtn2Click()
+void SettingsWindow::onSaveClicked()
 {
     try {
         core::saveDefaultSettings(m_state, m_settingsFile);
@@ -390,38 +366,38 @@ void SettingsWindow::BitBtn2Click()
     }
 }
 
-void SettingsWindow::BitBtn3Click() { hide(); }
+void SettingsWindow::onCloseClicked() { hide(); }
 
-void SettingsWindow::TrackBar1Change()
+void SettingsWindow::onCompressionQualityChanged()
 {
-    m_labelJPegQuality->setText(QString::number(m_trackBar1->value()));
+    m_compressionQualityLabel->setText(QString::number(m_compressionQuality->value()));
     if (!m_updating)
-        m_state.CompressionQuality = m_trackBar1->value();
+        m_state.CompressionQuality = m_compressionQuality->value();
 }
 
-void SettingsWindow::RadioGroup1Click()
+void SettingsWindow::onOutOfAreaChosen()
 {
     if (!m_updating)
-        m_state.iOOA = m_radioGroup1->checkedId();
+        m_state.iOOA = m_outOfAreaChoice->checkedId();
 }
 
-void SettingsWindow::EditTimerSpeedChange()
+void SettingsWindow::onCaptureDelayChanged()
 {
     if (!m_updating)
-        m_state.iTimerSpeed = m_editTimerSpeed->value();
+        m_state.iTimerSpeed = m_captureDelay->value();
 }
 
-void SettingsWindow::EditCapturesPerEventChange()
+void SettingsWindow::onCapturesPerEventChanged()
 {
     if (!m_updating)
-        m_state.iCapturesPerEvent = m_editCapturesPerEvent->value();
+        m_state.iCapturesPerEvent = m_capturesPerEvent->value();
 }
 
-void SettingsWindow::RadioGroupScreenCaptureClick()
+void SettingsWindow::onScreenCaptureChosen()
 {
     if (m_updating)
         return;
-    m_state.iCaptureScreen = m_radioGroupScreenCapture->checkedId();
+    m_state.iCaptureScreen = m_screenCaptureChoice->checkedId();
     showCaptureScreenChoice();
 }
 
@@ -429,15 +405,12 @@ void SettingsWindow::showCaptureScreenChoice()
 {
     // Without screenshots there is nothing to delay or repeat.
     const bool capturing = m_state.iCaptureScreen != 1;
-    for (QWidget* widget : { static_cast<QWidget*>(m_editTimerSpeed), static_cast<QWidget*>(m_editCapturesPerEvent),
-             static_cast<QWidget*>(m_labelTimerSpeed), static_cast<QWidget*>(m_labelCapturesPerEvent) })
+    for (QWidget* widget : { static_cast<QWidget*>(m_captureDelay), static_cast<QWidget*>(m_capturesPerEvent),
+             static_cast<QWidget*>(m_captureDelayCaption), static_cast<QWidget*>(m_capturesPerEventCaption) })
         widget->setEnabled(capturing);
 }
 
-void SettingsWindow::showJoystickEnabled()
-{
-    m_groupJoystickWhatToCapture->setEnabled(m_checkBoxJoyStickEnabled->isChecked());
-}
+void SettingsWindow::showJoystickEnabled() { m_joystickEvents->setEnabled(m_joystickCapture->isChecked()); }
 
 void SettingsWindow::storeTick(QCheckBox* box, int core::ProgramState::*variable)
 {
@@ -445,60 +418,18 @@ void SettingsWindow::storeTick(QCheckBox* box, int core::ProgramState::*variable
         m_state.*variable = box->isChecked() ? 1 : 0;
 }
 
-void SettingsWindow::storeFlag(int comboIndex)
+void SettingsWindow::storeFlag(int boxIndex)
 {
     if (!m_updating)
-        m_state.*kFlagVariables[comboIndex] = m_flagCombos[comboIndex]->currentIndex();
+        m_state.*kFlagVariables[boxIndex] = m_flagBoxes[boxIndex]->currentIndex();
 }
 
-void SettingsWindow::CheckBoxKeyDownClick() { storeTick(m_checkBoxKeyDown, &ProgramState::iKeyDown); }
-void SettingsWindow::CheckBoxKeyUpClick() { storeTick(m_checkBoxKeyUp, &ProgramState::iKeyUp); }
-void SettingsWindow::CheckBoxLeftDownClick() { storeTick(m_checkBoxLeftDown, &ProgramState::iLeftMouseDown); }
-void SettingsWindow::CheckBoxLeftUpClick() { storeTick(m_checkBoxLeftUp, &ProgramState::iLeftMouseUp); }
-void SettingsWindow::CheckBoxRightDownClick() { storeTick(m_checkBoxRightDown, &ProgramState::iRightMouseDown); }
-void SettingsWindow::CheckBoxRightUpClick() { storeTick(m_checkBoxRightUp, &ProgramState::iRightMouseUp); }
-void SettingsWindow::CheckBoxMiddleDownClick() { storeTick(m_checkBoxMiddleDown, &ProgramState::iMiddleMouseDown); }
-void SettingsWindow::CheckBoxMiddleUpClick() { storeTick(m_checkBoxMiddleUp, &ProgramState::iMiddleMouseUp); }
-void SettingsWindow::CheckBoxMouseMoveClick() { storeTick(m_checkBoxMouseMove, &ProgramState::iMouseMove); }
-
-void SettingsWindow::CheckBoxJoyStickEnabledClick()
+void SettingsWindow::onJoystickCaptureToggled()
 {
     showJoystickEnabled();
     if (m_updating)
         return;
-    storeTick(m_checkBoxJoyStickEnabled, &ProgramState::iCaptureJoyStick);
     emit joystickCaptureChanged(m_state.iCaptureJoyStick == 1);
 }
-
-void SettingsWindow::CheckBoxJoystickMoveClick() { storeTick(m_checkBoxJoystickMove, &ProgramState::iJoyStickMove); }
-void SettingsWindow::CheckBoxJoystickPrimaryButtonClick()
-{
-    storeTick(m_checkBoxJoystickPrimaryButton, &ProgramState::iJoyStickPrimaryButton);
-}
-void SettingsWindow::CheckBoxJoystickSecondaryButtonClick()
-{
-    storeTick(m_checkBoxJoystickSecondaryButton, &ProgramState::iJoyStickSecondaryButton);
-}
-void SettingsWindow::CheckBoxJoystickThirdButtonClick()
-{
-    storeTick(m_checkBoxJoystickThirdButton, &ProgramState::iJoyStickThirdButton);
-}
-void SettingsWindow::CheckBoxJoystickForthButtonClick()
-{
-    storeTick(m_checkBoxJoystickForthButton, &ProgramState::iJoyStickForthButton);
-}
-
-void SettingsWindow::JComboMouseImmersiveChange() { storeFlag(0); }
-void SettingsWindow::JComboMouseFailChange() { storeFlag(1); }
-void SettingsWindow::JComboMouseTextChange() { storeFlag(2); }
-void SettingsWindow::JComboMouseValidChange() { storeFlag(3); }
-void SettingsWindow::JComboKeyboardImmersiveChange() { storeFlag(4); }
-void SettingsWindow::JComboKeyboardFailChange() { storeFlag(5); }
-void SettingsWindow::JComboKeyboardTextChange() { storeFlag(6); }
-void SettingsWindow::JComboKeyboardValidChange() { storeFlag(7); }
-void SettingsWindow::JComboJoyImmersiveChange() { storeFlag(8); }
-void SettingsWindow::JComboJoyFailChange() { storeFlag(9); }
-void SettingsWindow::JComboJoyTextChange() { storeFlag(10); }
-void SettingsWindow::JComboJoyValidChange() { storeFlag(11); }
 
 } // namespace gestalo::ui

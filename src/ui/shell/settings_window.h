@@ -41,89 +41,50 @@ public:
     void UpDateSettings();
 
     // Pages.
-    QTabWidget* PageControl() const { return m_pages; }
+    QTabWidget* pages() const { return m_pages; }
     // Capture page.
-    QSlider* TrackBar1() const { return m_trackBar1; }
-    QLabel* LabelJPegQuality() const { return m_labelJPegQuality; }
-    QButtonGroup* RadioGroup1() const { return m_radioGroup1; }
-    QSpinBox* EditTimerSpeed() const { return m_editTimerSpeed; }
-    QSpinBox* EditCapturesPerEvent() const { return m_editCapturesPerEvent; }
-    QButtonGroup* RadioGroupScreenCapture() const { return m_radioGroupScreenCapture; }
-    // Mouse/Keyboard Events page.
-    QCheckBox* CheckBoxKeyDown() const { return m_checkBoxKeyDown; }
-    QCheckBox* CheckBoxKeyUp() const { return m_checkBoxKeyUp; }
-    QCheckBox* CheckBoxLeftDown() const { return m_checkBoxLeftDown; }
-    QCheckBox* CheckBoxLeftUp() const { return m_checkBoxLeftUp; }
-    QCheckBox* CheckBoxRightDown() const { return m_checkBoxRightDown; }
-    QCheckBox* CheckBoxRightUp() const { return m_checkBoxRightUp; }
-    QCheckBox* CheckBoxMiddleDown() const { return m_checkBoxMiddleDown; }
-    QCheckBox* CheckBoxMiddleUp() const { return m_checkBoxMiddleUp; }
-    QCheckBox* CheckBoxMouseMove() const { return m_checkBoxMouseMove; }
+    QSlider* compressionQualitySlider() const { return m_compressionQuality; }
+    QLabel* compressionQualityLabel() const { return m_compressionQualityLabel; }
+    QButtonGroup* outOfAreaChoice() const { return m_outOfAreaChoice; }
+    QSpinBox* captureDelayBox() const { return m_captureDelay; }
+    QSpinBox* capturesPerEventBox() const { return m_capturesPerEvent; }
+    QButtonGroup* screenCaptureChoice() const { return m_screenCaptureChoice; }
+    // Mouse/Keyboard Events page: which events are recorded.
+    QCheckBox* recordKeyDownBox() const { return m_recordKeyDown; }
+    QCheckBox* recordKeyUpBox() const { return m_recordKeyUp; }
+    QCheckBox* recordLeftDownBox() const { return m_recordLeftDown; }
+    QCheckBox* recordLeftUpBox() const { return m_recordLeftUp; }
+    QCheckBox* recordRightDownBox() const { return m_recordRightDown; }
+    QCheckBox* recordRightUpBox() const { return m_recordRightUp; }
+    QCheckBox* recordMiddleDownBox() const { return m_recordMiddleDown; }
+    QCheckBox* recordMiddleUpBox() const { return m_recordMiddleUp; }
+    QCheckBox* recordMouseMoveBox() const { return m_recordMouseMove; }
     // Joystick Events page.
-    QCheckBox* CheckBoxJoyStickEnabled() const { return m_checkBoxJoyStickEnabled; }
-    QGroupBox* GroupJoystickWhatToCapture() const { return m_groupJoystickWhatToCapture; }
-    QCheckBox* CheckBoxJoystickMove() const { return m_checkBoxJoystickMove; }
-    QCheckBox* CheckBoxJoystickPrimaryButton() const { return m_checkBoxJoystickPrimaryButton; }
-    QCheckBox* CheckBoxJoystickSecondaryButton() const { return m_checkBoxJoystickSecondaryButton; }
-    QCheckBox* CheckBoxJoystickThirdButton() const { return m_checkBoxJoystickThirdButton; }
-    QCheckBox* CheckBoxJoystickForthButton() const { return m_checkBoxJoystickForthButton; }
+    QCheckBox* joystickCaptureBox() const { return m_joystickCapture; }
+    QGroupBox* joystickEventsGroup() const { return m_joystickEvents; }
+    QCheckBox* recordJoystickMoveBox() const { return m_recordJoystickMove; }
+    QCheckBox* recordJoystickPrimaryBox() const { return m_recordJoystickPrimary; }
+    QCheckBox* recordJoystickSecondaryBox() const { return m_recordJoystickSecondary; }
+    QCheckBox* recordJoystickThirdBox() const { return m_recordJoystickThird; }
+    QCheckBox* recordJoystickFourthBox() const { return m_recordJoystickFourth; }
     // Where the joystick test area (direction picture, sliders, lamps) goes.
-    QGroupBox* JoystickTestArea() const { return m_joystickTestArea; }
-    // Flags page.
-    QComboBox* JComboMouseImmersive() const { return m_flagCombos[0]; }
-    QComboBox* JComboMouseFail() const { return m_flagCombos[1]; }
-    QComboBox* JComboMouseText() const { return m_flagCombos[2]; }
-    QComboBox* JComboMouseValid() const { return m_flagCombos[3]; }
-    QComboBox* JComboKeyboardImmersive() const { return m_flagCombos[4]; }
-    QComboBox* JComboKeyboardFail() const { return m_flagCombos[5]; }
-    QComboBox* JComboKeyboardText() const { return m_flagCombos[6]; }
-    QComboBox* JComboKeyboardValid() const { return m_flagCombos[7]; }
-    QComboBox* JComboJoyImmersive() const { return m_flagCombos[8]; }
-    QComboBox* JComboJoyFail() const { return m_flagCombos[9]; }
-    QComboBox* JComboJoyText() const { return m_flagCombos[10]; }
-    QComboBox* JComboJoyValid() const { return m_flagCombos[11]; }
+    QGroupBox* joystickTestGroup() const { return m_joystickTestGroup; }
+    // Flags page: the flags a new event of each source starts with.
+    enum class FlagSource { Mouse, Keyboard, Joystick };
+    enum class Flag { Immersion, Fail, Text, Validity };
+    QComboBox* defaultFlagBox(FlagSource source, Flag flag) const
+    {
+        return m_flagBoxes[static_cast<int>(source) * 4 + static_cast<int>(flag)];
+    }
     // Buttons.
-    QPushButton* BitBtn2() const { return m_bitBtn2; }
-    QPushButton* BitBtn3() const { return m_bitBtn3; }
+    QPushButton* saveButton() const { return m_saveButton; }
+    QPushButton* closeButton() const { return m_closeButton; }
 
     void FormShow();
     // "Save settings".
-    void BitBtn2Click();
+    void onSaveClicked();
     // "Close": the changes stay in force, unsaved.
-    void BitBtn3Click();
-
-    void TrackBar1Change();
-    void RadioGroup1Click();
-    void EditTimerSpeedChange();
-    void EditCapturesPerEventChange();
-    void RadioGroupScreenCaptureClick();
-    void CheckBoxKeyDownClick();
-    void CheckBoxKeyUpClick();
-    void CheckBoxLeftDownClick();
-    void CheckBoxLeftUpClick();
-    void CheckBoxRightDownClick();
-    void CheckBoxRightUpClick();
-    void CheckBoxMiddleDownClick();
-    void CheckBoxMiddleUpClick();
-    void CheckBoxMouseMoveClick();
-    void CheckBoxJoyStickEnabledClick();
-    void CheckBoxJoystickMoveClick();
-    void CheckBoxJoystickPrimaryButtonClick();
-    void CheckBoxJoystickSecondaryButtonClick();
-    void CheckBoxJoystickThirdButtonClick();
-    void CheckBoxJoystickForthButtonClick();
-    void JComboMouseImmersiveChange();
-    void JComboMouseFailChange();
-    void JComboMouseTextChange();
-    void JComboMouseValidChange();
-    void JComboKeyboardImmersiveChange();
-    void JComboKeyboardFailChange();
-    void JComboKeyboardTextChange();
-    void JComboKeyboardValidChange();
-    void JComboJoyImmersiveChange();
-    void JComboJoyFailChange();
-    void JComboJoyTextChange();
-    void JComboJoyValidChange();
+    void onCloseClicked();
 
 signals:
     // "Capturer Enabled" as it now stands, after the operator ticks it, after
@@ -140,11 +101,19 @@ private:
     QWidget* createFlagsPage();
     QWidget* createFlagsTab(const QString& source, const QStringList& immersion, const QStringList& fail,
         int firstCombo, const char* namePrefix);
-    QCheckBox* addCheckBox(QWidget* parent, const QString& caption, const char* name, int core::ProgramState::*variable,
-        void (SettingsWindow::*handler)());
+    // A check box that sets variable to 1 or 0 as it is ticked.
+    QCheckBox* addCheckBox(
+        QWidget* parent, const QString& caption, const char* name, int core::ProgramState::*variable);
+
+    void onCompressionQualityChanged();
+    void onOutOfAreaChosen();
+    void onCaptureDelayChanged();
+    void onCapturesPerEventChanged();
+    void onScreenCaptureChosen();
+    void onJoystickCaptureToggled();
 
     void storeTick(QCheckBox* box, int core::ProgramState::*variable);
-    void storeFlag(int comboIndex);
+    void storeFlag(int boxIndex);
     void showCaptureScreenChoice();
     void showJoystickEnabled();
 
@@ -162,34 +131,35 @@ private:
     std::vector<TickBinding> m_ticks;
 
     QTabWidget* m_pages = nullptr;
-    QSlider* m_trackBar1 = nullptr;
-    QLabel* m_labelJPegQuality = nullptr;
-    QButtonGroup* m_radioGroup1 = nullptr;
-    QSpinBox* m_editTimerSpeed = nullptr;
-    QSpinBox* m_editCapturesPerEvent = nullptr;
-    QLabel* m_labelTimerSpeed = nullptr;
-    QLabel* m_labelCapturesPerEvent = nullptr;
-    QButtonGroup* m_radioGroupScreenCapture = nullptr;
-    QCheckBox* m_checkBoxKeyDown = nullptr;
-    QCheckBox* m_checkBoxKeyUp = nullptr;
-    QCheckBox* m_checkBoxLeftDown = nullptr;
-    QCheckBox* m_checkBoxLeftUp = nullptr;
-    QCheckBox* m_checkBoxRightDown = nullptr;
-    QCheckBox* m_checkBoxRightUp = nullptr;
-    QCheckBox* m_checkBoxMiddleDown = nullptr;
-    QCheckBox* m_checkBoxMiddleUp = nullptr;
-    QCheckBox* m_checkBoxMouseMove = nullptr;
-    QCheckBox* m_checkBoxJoyStickEnabled = nullptr;
-    QGroupBox* m_groupJoystickWhatToCapture = nullptr;
-    QCheckBox* m_checkBoxJoystickMove = nullptr;
-    QCheckBox* m_checkBoxJoystickPrimaryButton = nullptr;
-    QCheckBox* m_checkBoxJoystickSecondaryButton = nullptr;
-    QCheckBox* m_checkBoxJoystickThirdButton = nullptr;
-    QCheckBox* m_checkBoxJoystickForthButton = nullptr;
-    QGroupBox* m_joystickTestArea = nullptr;
-    QComboBox* m_flagCombos[12] = {};
-    QPushButton* m_bitBtn2 = nullptr;
-    QPushButton* m_bitBtn3 = nullptr;
+    QSlider* m_compressionQuality = nullptr;
+    QLabel* m_compressionQualityLabel = nullptr;
+    QButtonGroup* m_outOfAreaChoice = nullptr;
+    QSpinBox* m_captureDelay = nullptr;
+    QSpinBox* m_capturesPerEvent = nullptr;
+    QLabel* m_captureDelayCaption = nullptr;
+    QLabel* m_capturesPerEventCaption = nullptr;
+    QButtonGroup* m_screenCaptureChoice = nullptr;
+    QCheckBox* m_recordKeyDown = nullptr;
+    QCheckBox* m_recordKeyUp = nullptr;
+    QCheckBox* m_recordLeftDown = nullptr;
+    QCheckBox* m_recordLeftUp = nullptr;
+    QCheckBox* m_recordRightDown = nullptr;
+    QCheckBox* m_recordRightUp = nullptr;
+    QCheckBox* m_recordMiddleDown = nullptr;
+    QCheckBox* m_recordMiddleUp = nullptr;
+    QCheckBox* m_recordMouseMove = nullptr;
+    QCheckBox* m_joystickCapture = nullptr;
+    QGroupBox* m_joystickEvents = nullptr;
+    QCheckBox* m_recordJoystickMove = nullptr;
+    QCheckBox* m_recordJoystickPrimary = nullptr;
+    QCheckBox* m_recordJoystickSecondary = nullptr;
+    QCheckBox* m_recordJoystickThird = nullptr;
+    QCheckBox* m_recordJoystickFourth = nullptr;
+    QGroupBox* m_joystickTestGroup = nullptr;
+    // Mouse, keyboard, joystick; immersion, fail, text, validity each.
+    QComboBox* m_flagBoxes[12] = {};
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
 };
 
 } // namespace gestalo::ui

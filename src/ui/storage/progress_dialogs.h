@@ -34,14 +34,12 @@ class SavingProgressDialog final : public ProgressWindow {
     Q_OBJECT
 public:
     explicit SavingProgressDialog(QWidget* parent = nullptr);
-    QLabel* LabelSaveMemory() const { return memoryLabel(); }
 };
 
 class OpeningProgressDialog final : public ProgressWindow {
     Q_OBJECT
 public:
     explicit OpeningProgressDialog(QWidget* parent = nullptr);
-    QLabel* LabelMemory() const { return memoryLabel(); }
 };
 
 } // namespace gestalo::ui

@@ -52,7 +52,7 @@ QButtonGroup* makeRadioGroup(QGroupBox* box, const QStringList& items, const QSt
     return group;
 }
 
-QSlider* makeTrackBar(QWidget* parent, const QString& name, int minimum, int maximum, int value)
+QSlider* makeSlider(QWidget* parent, const QString& name, int minimum, int maximum, int value)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(name);
@@ -178,14 +178,14 @@ QWidget* LocalSettingsWindow::createPointingPage()
     auto* speed = new QVBoxLayout(m_groupMouseSpeed);
     m_labelMouseSpeed = new QLabel("Mouse Sensitivity: 10", m_groupMouseSpeed);
     m_labelMouseSpeed->setObjectName("LabelMouseSpeed");
-    m_mouseSpeed = makeTrackBar(m_groupMouseSpeed, "TrackBarMouseSpeed", 1, 20, 10);
+    m_mouseSpeed = makeSlider(m_groupMouseSpeed, "TrackBarMouseSpeed", 1, 20, 10);
     speed->addWidget(m_labelMouseSpeed);
     speed->addWidget(m_mouseSpeed);
     connect(m_mouseSpeed, &QSlider::valueChanged, this, &LocalSettingsWindow::mouseSpeedChanged);
 
     m_groupDoubleClickTime = makeGroup(page, "Double Click Time (in msec)", "GroupBoxDoubleClickTime");
     auto* doubleClick = new QGridLayout(m_groupDoubleClickTime);
-    m_doubleClickSpeed = makeTrackBar(m_groupDoubleClickTime, "TrackBarDoubleClickSpeed", 1, 100, 100);
+    m_doubleClickSpeed = makeSlider(m_groupDoubleClickTime, "TrackBarDoubleClickSpeed", 1, 100, 100);
     m_doubleClickTime = new QLineEdit("100", m_groupDoubleClickTime);
     m_doubleClickTime->setObjectName("EditDoubleClickTime");
     m_testPanel = new QFrame(m_groupDoubleClickTime);
@@ -301,7 +301,7 @@ QWidget* LocalSettingsWindow::createKeyboardPage()
     auto* speed = new QVBoxLayout(m_groupKeyboardSpeed);
     m_labelKeyboardSpeed = new QLabel("Keyboard Repeat Rate: ", m_groupKeyboardSpeed);
     m_labelKeyboardSpeed->setObjectName("LabelKeyBoardSpeed");
-    m_keyboardSpeed = makeTrackBar(m_groupKeyboardSpeed, "TrackBarKeyBoardSpeed", 0, 31, 0);
+    m_keyboardSpeed = makeSlider(m_groupKeyboardSpeed, "TrackBarKeyBoardSpeed", 0, 31, 0);
     speed->addWidget(m_labelKeyboardSpeed);
     speed->addWidget(m_keyboardSpeed);
     connect(m_keyboardSpeed, &QSlider::valueChanged, this, &LocalSettingsWindow::keyboardSpeedChanged);
@@ -310,7 +310,7 @@ QWidget* LocalSettingsWindow::createKeyboardPage()
     auto* delay = new QVBoxLayout(m_groupKeyboardDelay);
     m_labelKeyboardDelay = new QLabel("Keyboard Delay Time:", m_groupKeyboardDelay);
     m_labelKeyboardDelay->setObjectName("LabelKeyBoardRepeatRate");
-    m_keyboardDelay = makeTrackBar(m_groupKeyboardDelay, "TrackBarKeyBoardDelay", 0, 3, 0);
+    m_keyboardDelay = makeSlider(m_groupKeyboardDelay, "TrackBarKeyBoardDelay", 0, 3, 0);
     delay->addWidget(m_labelKeyboardDelay);
     delay->addWidget(m_keyboardDelay);
     connect(m_keyboardDelay, &QSlider::valueChanged, this, &LocalSettingsWindow::keyboardDelayChanged);
@@ -338,8 +338,8 @@ LocalSettingsWindow::AreaControls LocalSettingsWindow::createArea(
     area.widthLabel->setObjectName("Label" + prefix + "Width");
     area.heightLabel = new QLabel("Height: " + QString::number(designed), area.group);
     area.heightLabel->setObjectName("Label" + prefix + "Height");
-    area.width = makeTrackBar(area.group, "TrackBar" + prefix + "Width", 1, 15, designed);
-    area.height = makeTrackBar(area.group, "TrackBar" + prefix + "Height", 1, 15, designed);
+    area.width = makeSlider(area.group, "TrackBar" + prefix + "Width", 1, 15, designed);
+    area.height = makeSlider(area.group, "TrackBar" + prefix + "Height", 1, 15, designed);
     area.squared = new QCheckBox("Squared", area.group);
     area.squared->setObjectName("CheckBox" + prefix + "Squared");
     // The preview shape sits in a box of the largest size it can take.

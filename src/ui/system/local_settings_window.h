@@ -73,41 +73,41 @@ public:
     QTabWidget* pages() const { return m_pages; }
     QLabel* machineLabel() const { return m_machineLabel; }
     // Pointing Device.
-    QButtonGroup* RadioGroupPointingDeviceType() const { return m_deviceType; }
+    QButtonGroup* deviceTypeChoice() const { return m_deviceType; }
     QGroupBox* groupHanded() const { return m_groupHanded; }
-    QButtonGroup* RadioGroupLeftHanded() const { return m_handed; }
+    QButtonGroup* handedChoice() const { return m_handed; }
     QGroupBox* groupThresholds() const { return m_groupThresholds; }
-    QSpinBox* EditMouseThreshold1() const { return m_threshold1; }
-    QSpinBox* EditMouseThreshold2() const { return m_threshold2; }
+    QSpinBox* threshold1Box() const { return m_threshold1; }
+    QSpinBox* threshold2Box() const { return m_threshold2; }
     QGroupBox* groupAcceleration() const { return m_groupAcceleration; }
-    QButtonGroup* RadioGroupMouseAcceleration() const { return m_acceleration; }
+    QButtonGroup* accelerationChoice() const { return m_acceleration; }
     QGroupBox* groupMouseSpeed() const { return m_groupMouseSpeed; }
-    QLabel* LabelMouseSpeed() const { return m_labelMouseSpeed; }
-    QSlider* TrackBarMouseSpeed() const { return m_mouseSpeed; }
+    QLabel* mouseSpeedLabel() const { return m_labelMouseSpeed; }
+    QSlider* mouseSpeedSlider() const { return m_mouseSpeed; }
     QGroupBox* groupDoubleClickTime() const { return m_groupDoubleClickTime; }
-    QSlider* TrackBarDoubleClickSpeed() const { return m_doubleClickSpeed; }
-    QLineEdit* EditDoubleClickTime() const { return m_doubleClickTime; }
-    QFrame* Panel1() const { return m_testPanel; }
-    QTimer* Timer1() const { return m_panelTimer; }
+    QSlider* doubleClickSpeedSlider() const { return m_doubleClickSpeed; }
+    QLineEdit* doubleClickTimeEdit() const { return m_doubleClickTime; }
+    QFrame* doubleClickTestPanel() const { return m_testPanel; }
+    QTimer* doubleClickTestTimer() const { return m_panelTimer; }
     // Display and Visual.
     QGroupBox* groupDiagonal() const { return m_groupDiagonal; }
-    QLineEdit* EditScreenDiagonal() const { return m_diagonal; }
+    QLineEdit* diagonalEdit() const { return m_diagonal; }
     QGroupBox* groupResolution() const { return m_groupResolution; }
-    QComboBox* ComboBoxScreenResolution() const { return m_resolutions; }
+    QComboBox* resolutionBox() const { return m_resolutions; }
     QGroupBox* groupCursorSize() const { return m_groupCursorSize; }
-    QButtonGroup* RadioGroupCursorSize() const { return m_cursorSize; }
-    QLineEdit* EditCursorSize() const { return m_cursorSizeEdit; }
-    QPushButton* Button2() const { return m_disableAccessibility; }
-    QCheckBox* CheckBoxCursorShadow() const { return m_cursorShadow; }
+    QButtonGroup* cursorSizeChoice() const { return m_cursorSize; }
+    QLineEdit* cursorSizeEdit() const { return m_cursorSizeEdit; }
+    QPushButton* disableAccessibilityButton() const { return m_disableAccessibility; }
+    QCheckBox* cursorShadowBox() const { return m_cursorShadow; }
     // Keyboard.
     QGroupBox* groupKeyboardType() const { return m_groupKeyboardType; }
-    QComboBox* ComboBoxKeyboardType() const { return m_keyboardType; }
+    QComboBox* keyboardTypeBox() const { return m_keyboardType; }
     QGroupBox* groupKeyboardSpeed() const { return m_groupKeyboardSpeed; }
-    QLabel* LabelKeyBoardSpeed() const { return m_labelKeyboardSpeed; }
-    QSlider* TrackBarKeyBoardSpeed() const { return m_keyboardSpeed; }
+    QLabel* keyboardSpeedLabel() const { return m_labelKeyboardSpeed; }
+    QSlider* keyboardSpeedSlider() const { return m_keyboardSpeed; }
     QGroupBox* groupKeyboardDelay() const { return m_groupKeyboardDelay; }
-    QLabel* LabelKeyBoardRepeatRate() const { return m_labelKeyboardDelay; }
-    QSlider* TrackBarKeyBoardDelay() const { return m_keyboardDelay; }
+    QLabel* keyboardDelayLabel() const { return m_labelKeyboardDelay; }
+    QSlider* keyboardDelaySlider() const { return m_keyboardDelay; }
     // Advanced.
     struct AreaControls {
         QGroupBox* group = nullptr;
@@ -121,9 +121,9 @@ public:
     const AreaControls& doubleClickArea() const { return m_doubleClickArea; }
     const AreaControls& dragArea() const { return m_dragArea; }
     // Buttons.
-    QPushButton* BitBtn1() const { return m_applyButton; }
-    QPushButton* BitBtn2() const { return m_saveButton; }
-    QPushButton* BitBtn3() const { return m_dontKnowButton; }
+    QPushButton* applyButton() const { return m_applyButton; }
+    QPushButton* saveButton() const { return m_saveButton; }
+    QPushButton* dontKnowButton() const { return m_dontKnowButton; }
     QPushButton* restoreButton() const { return m_restoreButton; }
 
 protected:

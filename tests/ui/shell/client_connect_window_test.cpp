@@ -119,7 +119,7 @@ protected:
     {
         window.chooseFile(QString::fromStdString(path.string()));
         QSignalSpy finished(&window, &ClientConnectWindow::sendFinished);
-        window.BitBtn2Click();
+        window.sendFile();
         if (!window.isSending())
             return false;
         if (!finished.wait(30000))
@@ -139,22 +139,22 @@ TEST_F(ClientConnectWindowTest, FilesArriveIntactOverReusedConnections)
     LogServerProcess server(
         inbox, { "--listen", "127.0.0.1", "--control-port", "0", "--data-port", "0", "--quiet-ms", "100" });
     useServer(server);
-    EXPECT_EQ(window.JvIpAddress1()->text(), "127.0.0.1");
+    EXPECT_EQ(window.addressEdit()->text(), "127.0.0.1");
     const std::string content = bytesOf(1234);
     writeFile(outbox / "run3.log", content);
     writeFile(outbox / "empty.log", "");
 
     window.chooseFile(QString::fromStdString((outbox / "run3.log").string()));
-    EXPECT_EQ(window.Edit1()->text(), "1234");
-    window.BitBtn1Click();
+    EXPECT_EQ(window.fileSizeEdit()->text(), "1234");
+    window.connectToServer();
     ASSERT_TRUE(send(outbox / "run3.log")) << (dialogs.messages.empty() ? "" : dialogs.messages.back());
-    EXPECT_EQ(window.EditFileToPost()->text(), "run3.log");
+    EXPECT_EQ(window.fileToPostEdit()->text(), "run3.log");
     EXPECT_EQ(server.nextLine(), "stored run3.log 1234");
     EXPECT_EQ(readFile(inbox / "run3.log"), content);
 
     // The second send goes over the data connection the first one opened.
     ASSERT_TRUE(send(outbox / "empty.log"));
-    EXPECT_EQ(window.Edit1()->text(), "0");
+    EXPECT_EQ(window.fileSizeEdit()->text(), "0");
     EXPECT_EQ(server.nextLine(), "stored empty.log 0");
     EXPECT_TRUE(fs::exists(inbox / "empty.log"));
     EXPECT_EQ(fs::file_size(inbox / "empty.log"), 0u);
@@ -167,15 +167,15 @@ TEST_F(ClientConnectWindowTest, FilesArriveIntactOverReusedConnections)
 TEST_F(ClientConnectWindowTest, SendingNeedsAConnection)
 {
     writeFile(outbox / "run3.log", "abc");
-    window.JvIpAddress1()->clear();
-    window.BitBtn1Click(); // a blank address does not connect
+    window.addressEdit()->clear();
+    window.connectToServer(); // a blank address does not connect
     window.chooseFile(QString::fromStdString((outbox / "run3.log").string()));
-    window.BitBtn2Click();
+    window.sendFile();
     EXPECT_FALSE(window.isSending());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0], "Error: You are not connected");
     // Nothing was started, so the field still holds the whole path.
-    EXPECT_EQ(window.EditFileToPost()->text().toStdString(), (outbox / "run3.log").string());
+    EXPECT_EQ(window.fileToPostEdit()->text().toStdString(), (outbox / "run3.log").string());
 }
 
 TEST_F(ClientConnectWindowTest, RefusedConnectionIsShown)
@@ -185,11 +185,11 @@ TEST_F(ClientConnectWindowTest, RefusedConnectionIsShown)
     const quint16 port = probe.serverPort();
     probe.close();
     window.setPorts(port, port);
-    window.BitBtn1Click();
+    window.connectToServer();
     (void)QTest::qWaitFor([&] { return !dialogs.messages.empty(); }, 20000);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0], "Connection refused");
-    window.BitBtn2Click();
+    window.sendFile();
     EXPECT_EQ(dialogs.messages.back(), "Error: You are not connected");
 }
 
@@ -198,12 +198,12 @@ TEST_F(ClientConnectWindowTest, MissingFileStopsAfterItsName)
     LogServerProcess server(
         inbox, { "--listen", "127.0.0.1", "--control-port", "0", "--data-port", "0", "--quiet-ms", "100" });
     useServer(server);
-    window.BitBtn1Click();
+    window.connectToServer();
     EXPECT_FALSE(send(outbox / "gone.log"));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_TRUE(QString::fromStdString(dialogs.messages[0]).startsWith("Cannot open file")) << dialogs.messages[0];
     EXPECT_TRUE(window.simulationLines()->toPlainText().isEmpty());
-    EXPECT_TRUE(window.BitBtn2()->isEnabled());
+    EXPECT_TRUE(window.sendButton()->isEnabled());
     EXPECT_TRUE(fs::is_empty(inbox));
 }
 
@@ -225,7 +225,7 @@ TEST_F(ClientConnectWindowTest, DefaultPortsAsRoot)
     ASSERT_EQ(server.dataPort, ClientConnectWindow::kDataPort);
     const std::string content = bytesOf(1234);
     writeFile(outbox / "pilot.log", content);
-    window.BitBtn1Click();
+    window.connectToServer();
     ASSERT_TRUE(send(outbox / "pilot.log"));
     EXPECT_EQ(server.nextLine(), "stored pilot.log 1234");
     EXPECT_EQ(readFile(inbox / "pilot.log"), content);

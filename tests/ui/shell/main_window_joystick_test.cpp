@@ -56,13 +56,13 @@ TEST_F(JoystickWindowTest, TestAreaSitsOnTheJoystickPageAndSaysWhenThereIsNone)
 {
     JoystickTestArea* area = window.joystickTestArea();
     ASSERT_NE(area, nullptr);
-    EXPECT_TRUE(window.settingsWindow()->JoystickTestArea()->isAncestorOf(area));
+    EXPECT_TRUE(window.settingsWindow()->joystickTestGroup()->isAncestorOf(area));
     window.joystickPoller()->activate();
     EXPECT_TRUE(area->statusLabel()->text().startsWith("No joystick found"));
-    EXPECT_FALSE(area->TrackBar3()->isEnabled());
-    window.settingsWindow()->CheckBoxJoyStickEnabled()->click();
+    EXPECT_FALSE(area->xSlider()->isEnabled());
+    window.settingsWindow()->joystickCaptureBox()->click();
     EXPECT_EQ(state.iCaptureJoyStick, 1);
-    EXPECT_TRUE(area->TrackBar3()->isEnabled());
+    EXPECT_TRUE(area->xSlider()->isEnabled());
 }
 
 TEST_F(JoystickWindowTest, LampsAndPictureFollowThePluggedJoystick)
@@ -77,8 +77,8 @@ TEST_F(JoystickWindowTest, LampsAndPictureFollowThePluggedJoystick)
     EXPECT_TRUE(area->lamp(2)->property("held").toBool());
     EXPECT_FALSE(area->lamp(0)->property("held").toBool());
     EXPECT_EQ(area->shownPicture(), 2);
-    EXPECT_EQ(area->TrackBar3()->value(), 0);
-    EXPECT_EQ(area->TrackBar2()->value(), 32);
+    EXPECT_EQ(area->xSlider()->value(), 0);
+    EXPECT_EQ(area->ySlider()->value(), 32);
 
     joystick.plugged = false; // pulled out: recording goes on without it
     window.joystickPoller()->poll();

@@ -75,26 +75,29 @@ struct TickCase {
 };
 
 const TickCase kTicks[] = {
-    { "Key down", &ui::SettingsWindow::CheckBoxKeyDown, &ProgramState::iKeyDown },
-    { "Key up", &ui::SettingsWindow::CheckBoxKeyUp, &ProgramState::iKeyUp },
-    { "Left mouse down", &ui::SettingsWindow::CheckBoxLeftDown, &ProgramState::iLeftMouseDown },
-    { "Left mouse up", &ui::SettingsWindow::CheckBoxLeftUp, &ProgramState::iLeftMouseUp },
-    { "Right mouse down", &ui::SettingsWindow::CheckBoxRightDown, &ProgramState::iRightMouseDown },
-    { "Right mouse up", &ui::SettingsWindow::CheckBoxRightUp, &ProgramState::iRightMouseUp },
-    { "Middle mouse down", &ui::SettingsWindow::CheckBoxMiddleDown, &ProgramState::iMiddleMouseDown },
-    { "Middle mouse up", &ui::SettingsWindow::CheckBoxMiddleUp, &ProgramState::iMiddleMouseUp },
-    { "Mouse move", &ui::SettingsWindow::CheckBoxMouseMove, &ProgramState::iMouseMove },
-    { "Capturer Enabled", &ui::SettingsWindow::CheckBoxJoyStickEnabled, &ProgramState::iCaptureJoyStick },
-    { "Move", &ui::SettingsWindow::CheckBoxJoystickMove, &ProgramState::iJoyStickMove },
-    { "Primary Button", &ui::SettingsWindow::CheckBoxJoystickPrimaryButton, &ProgramState::iJoyStickPrimaryButton },
-    { "Secondary button", &ui::SettingsWindow::CheckBoxJoystickSecondaryButton,
-        &ProgramState::iJoyStickSecondaryButton },
-    { "3rd button", &ui::SettingsWindow::CheckBoxJoystickThirdButton, &ProgramState::iJoyStickThirdButton },
-    { "4th button", &ui::SettingsWindow::CheckBoxJoystickForthButton, &ProgramState::iJoyStickForthButton },
+    { "Key down", &ui::SettingsWindow::recordKeyDownBox, &ProgramState::iKeyDown },
+    { "Key up", &ui::SettingsWindow::recordKeyUpBox, &ProgramState::iKeyUp },
+    { "Left mouse down", &ui::SettingsWindow::recordLeftDownBox, &ProgramState::iLeftMouseDown },
+    { "Left mouse up", &ui::SettingsWindow::recordLeftUpBox, &ProgramState::iLeftMouseUp },
+    { "Right mouse down", &ui::SettingsWindow::recordRightDownBox, &ProgramState::iRightMouseDown },
+    { "Right mouse up", &ui::SettingsWindow::recordRightUpBox, &ProgramState::iRightMouseUp },
+    { "Middle mouse down", &ui::SettingsWindow::recordMiddleDownBox, &ProgramState::iMiddleMouseDown },
+    { "Middle mouse up", &ui::SettingsWindow::recordMiddleUpBox, &ProgramState::iMiddleMouseUp },
+    { "Mouse move", &ui::SettingsWindow::recordMouseMoveBox, &ProgramState::iMouseMove },
+    { "Capturer Enabled", &ui::SettingsWindow::joystickCaptureBox, &ProgramState::iCaptureJoyStick },
+    { "Move", &ui::SettingsWindow::recordJoystickMoveBox, &ProgramState::iJoyStickMove },
+    { "Primary Button", &ui::SettingsWindow::recordJoystickPrimaryBox, &ProgramState::iJoyStickPrimaryButton },
+    { "Secondary button", &ui::SettingsWindow::recordJoystickSecondaryBox, &ProgramState::iJoyStickSecondaryButton },
+    { "3rd button", &ui::SettingsWindow::recordJoystickThirdBox, &ProgramState::iJoyStickThirdButton },
+    { "4th button", &ui::SettingsWindow::recordJoystickFourthBox, &ProgramState::iJoyStickForthButton },
 };
 
+using Source = ui::SettingsWindow::FlagSource;
+using Flag = ui::SettingsWindow::Flag;
+
 struct FlagCase {
-    QComboBox* (ui::SettingsWindow::*combo)() const;
+    Source source;
+    Flag flag;
     int ProgramState::*variable;
     QStringList items;
 };
@@ -103,20 +106,19 @@ const QStringList kText { "Not a text entry", "Text entry", "Text entry complete
 const QStringList kValid { "Non valid", "Valid" };
 
 const FlagCase kFlags[] = {
-    { &ui::SettingsWindow::JComboMouseImmersive, &ProgramState::iMouseImmersive,
+    { Source::Mouse, Flag::Immersion, &ProgramState::iMouseImmersive, { "Non Immersive (Desktop)", "Immersive" } },
+    { Source::Mouse, Flag::Fail, &ProgramState::iMouseFail, { "Soft Fail", "Hard Fail" } },
+    { Source::Mouse, Flag::Text, &ProgramState::iMouseText, kText },
+    { Source::Mouse, Flag::Validity, &ProgramState::iMouseValid, kValid },
+    { Source::Keyboard, Flag::Immersion, &ProgramState::iKeyboardImmersive,
         { "Non Immersive (Desktop)", "Immersive" } },
-    { &ui::SettingsWindow::JComboMouseFail, &ProgramState::iMouseFail, { "Soft Fail", "Hard Fail" } },
-    { &ui::SettingsWindow::JComboMouseText, &ProgramState::iMouseText, kText },
-    { &ui::SettingsWindow::JComboMouseValid, &ProgramState::iMouseValid, kValid },
-    { &ui::SettingsWindow::JComboKeyboardImmersive, &ProgramState::iKeyboardImmersive,
-        { "Non Immersive (Desktop)", "Immersive" } },
-    { &ui::SettingsWindow::JComboKeyboardFail, &ProgramState::iKeyboardFail, { "Soft Fail", "HardFail" } },
-    { &ui::SettingsWindow::JComboKeyboardText, &ProgramState::iKeyboardText, kText },
-    { &ui::SettingsWindow::JComboKeyboardValid, &ProgramState::iKeyboardValid, kValid },
-    { &ui::SettingsWindow::JComboJoyImmersive, &ProgramState::iJoyStickImmersive, { "Non Immersive", "Immersive" } },
-    { &ui::SettingsWindow::JComboJoyFail, &ProgramState::iJoyStickFail, { "Soft Fail", "Hard Fail" } },
-    { &ui::SettingsWindow::JComboJoyText, &ProgramState::iJoyStickText, kText },
-    { &ui::SettingsWindow::JComboJoyValid, &ProgramState::iJoyStickValid, kValid },
+    { Source::Keyboard, Flag::Fail, &ProgramState::iKeyboardFail, { "Soft Fail", "HardFail" } },
+    { Source::Keyboard, Flag::Text, &ProgramState::iKeyboardText, kText },
+    { Source::Keyboard, Flag::Validity, &ProgramState::iKeyboardValid, kValid },
+    { Source::Joystick, Flag::Immersion, &ProgramState::iJoyStickImmersive, { "Non Immersive", "Immersive" } },
+    { Source::Joystick, Flag::Fail, &ProgramState::iJoyStickFail, { "Soft Fail", "Hard Fail" } },
+    { Source::Joystick, Flag::Text, &ProgramState::iJoyStickText, kText },
+    { Source::Joystick, Flag::Validity, &ProgramState::iJoyStickValid, kValid },
 };
 
 QStringList itemsOf(QComboBox* combo)
@@ -142,18 +144,18 @@ TEST_F(SettingsWindowTest, OpensWithTheStartValuesAndItsCaptions)
     window->show();
     EXPECT_EQ(window->windowTitle(), "Settings");
     EXPECT_FALSE(window->isModal());
-    EXPECT_EQ(window->BitBtn2()->text(), "Save settings");
-    EXPECT_EQ(window->BitBtn3()->text(), "Close");
-    EXPECT_EQ(window->TrackBar1()->value(), 80);
-    EXPECT_EQ(window->LabelJPegQuality()->text(), "80");
-    EXPECT_EQ(window->RadioGroup1()->checkedId(), 2);
-    EXPECT_EQ(window->RadioGroupScreenCapture()->checkedId(), 0);
-    EXPECT_EQ(window->EditTimerSpeed()->value(), 20);
-    EXPECT_EQ(window->EditCapturesPerEvent()->value(), 2);
-    EXPECT_EQ(captionsOf(window->RadioGroup1()),
+    EXPECT_EQ(window->saveButton()->text(), "Save settings");
+    EXPECT_EQ(window->closeButton()->text(), "Close");
+    EXPECT_EQ(window->compressionQualitySlider()->value(), 80);
+    EXPECT_EQ(window->compressionQualityLabel()->text(), "80");
+    EXPECT_EQ(window->outOfAreaChoice()->checkedId(), 2);
+    EXPECT_EQ(window->screenCaptureChoice()->checkedId(), 0);
+    EXPECT_EQ(window->captureDelayBox()->value(), 20);
+    EXPECT_EQ(window->capturesPerEventBox()->value(), 2);
+    EXPECT_EQ(captionsOf(window->outOfAreaChoice()),
         QStringList(
             { "Generate an Out  Of Area (OOA) event", "Ignore mouse events", "Do not let the mouse go out of area" }));
-    EXPECT_EQ(captionsOf(window->RadioGroupScreenCapture()),
+    EXPECT_EQ(captionsOf(window->screenCaptureChoice()),
         QStringList({ "Capture screen on all mouse/keyboard events", "Do not capture screen",
             "Do not capture screen on mouse move events" }));
     for (const TickCase& tick : kTicks) {
@@ -161,13 +163,13 @@ TEST_F(SettingsWindowTest, OpensWithTheStartValuesAndItsCaptions)
         EXPECT_EQ((window.get()->*tick.box)()->isChecked(), state.*tick.variable == 1) << tick.label;
     }
     for (const FlagCase& flag : kFlags) {
-        QComboBox* combo = (window.get()->*flag.combo)();
+        QComboBox* combo = window->defaultFlagBox(flag.source, flag.flag);
         EXPECT_EQ(itemsOf(combo), flag.items) << combo->objectName().toStdString();
         EXPECT_EQ(combo->currentIndex(), state.*flag.variable) << combo->objectName().toStdString();
     }
     // Joystick capture is off at start, so what it captures cannot be chosen.
-    EXPECT_FALSE(window->GroupJoystickWhatToCapture()->isEnabled());
-    EXPECT_TRUE(window->EditTimerSpeed()->isEnabled());
+    EXPECT_FALSE(window->joystickEventsGroup()->isEnabled());
+    EXPECT_TRUE(window->captureDelayBox()->isEnabled());
 }
 
 TEST_F(SettingsWindowTest, LoadedFileShowsInTheWindow)
@@ -189,16 +191,16 @@ TEST_F(SettingsWindowTest, LoadedFileShowsInTheWindow)
 
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(state.iOOA, 0);
-    EXPECT_EQ(window->RadioGroup1()->checkedId(), 0);
-    EXPECT_EQ(window->RadioGroupScreenCapture()->checkedId(), 2);
-    EXPECT_EQ(window->TrackBar1()->value(), 37);
-    EXPECT_EQ(window->LabelJPegQuality()->text(), "37");
-    EXPECT_EQ(window->EditTimerSpeed()->value(), 45);
-    EXPECT_EQ(window->EditCapturesPerEvent()->value(), 7);
-    EXPECT_EQ(window->JComboMouseText()->currentIndex(), 2);
-    EXPECT_EQ(window->JComboJoyValid()->currentIndex(), 0);
-    EXPECT_TRUE(window->CheckBoxJoyStickEnabled()->isChecked());
-    EXPECT_TRUE(window->GroupJoystickWhatToCapture()->isEnabled());
+    EXPECT_EQ(window->outOfAreaChoice()->checkedId(), 0);
+    EXPECT_EQ(window->screenCaptureChoice()->checkedId(), 2);
+    EXPECT_EQ(window->compressionQualitySlider()->value(), 37);
+    EXPECT_EQ(window->compressionQualityLabel()->text(), "37");
+    EXPECT_EQ(window->captureDelayBox()->value(), 45);
+    EXPECT_EQ(window->capturesPerEventBox()->value(), 7);
+    EXPECT_EQ(window->defaultFlagBox(Source::Mouse, Flag::Text)->currentIndex(), 2);
+    EXPECT_EQ(window->defaultFlagBox(Source::Joystick, Flag::Validity)->currentIndex(), 0);
+    EXPECT_TRUE(window->joystickCaptureBox()->isChecked());
+    EXPECT_TRUE(window->joystickEventsGroup()->isEnabled());
     // Once after the load, once on show.
     ASSERT_EQ(joystick.count(), 2);
     EXPECT_TRUE(joystick.at(0).at(0).toBool());
@@ -222,7 +224,7 @@ TEST_F(SettingsWindowTest, FaultyFileIsReportedAndChangesNeitherStateNorControls
 
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(state.iOOA, 1);
-        EXPECT_EQ(window->RadioGroup1()->checkedId(), 1);
+        EXPECT_EQ(window->outOfAreaChoice()->checkedId(), 1);
     }
     EXPECT_EQ(dialogs.messages.back(), "DefaultSettings.ini not found.");
 }
@@ -247,39 +249,39 @@ TEST_F(SettingsWindowTest, EveryCheckBoxStoresOneOrZero)
 TEST_F(SettingsWindowTest, CapturePageControlsChangeTheState)
 {
     window->show();
-    window->TrackBar1()->setValue(63);
+    window->compressionQualitySlider()->setValue(63);
     EXPECT_EQ(state.CompressionQuality, 63);
-    EXPECT_EQ(window->LabelJPegQuality()->text(), "63");
+    EXPECT_EQ(window->compressionQualityLabel()->text(), "63");
 
-    window->RadioGroup1()->button(1)->click();
+    window->outOfAreaChoice()->button(1)->click();
     EXPECT_EQ(state.iOOA, 1);
 
-    QTest::keyClick(window->EditTimerSpeed(), Qt::Key_Up);
+    QTest::keyClick(window->captureDelayBox(), Qt::Key_Up);
     EXPECT_EQ(state.iTimerSpeed, 21);
-    window->EditCapturesPerEvent()->setValue(0);
+    window->capturesPerEventBox()->setValue(0);
     EXPECT_EQ(state.iCapturesPerEvent, 0);
-    window->EditCapturesPerEvent()->setValue(150);
+    window->capturesPerEventBox()->setValue(150);
     EXPECT_EQ(state.iCapturesPerEvent, 100);
 }
 
 TEST_F(SettingsWindowTest, NoScreenCaptureGreysOutDelayAndCaptures)
 {
     window->show();
-    window->RadioGroupScreenCapture()->button(1)->click();
+    window->screenCaptureChoice()->button(1)->click();
     EXPECT_EQ(state.iCaptureScreen, 1);
-    EXPECT_FALSE(window->EditTimerSpeed()->isEnabled());
-    EXPECT_FALSE(window->EditCapturesPerEvent()->isEnabled());
+    EXPECT_FALSE(window->captureDelayBox()->isEnabled());
+    EXPECT_FALSE(window->capturesPerEventBox()->isEnabled());
 
-    window->RadioGroupScreenCapture()->button(2)->click();
+    window->screenCaptureChoice()->button(2)->click();
     EXPECT_EQ(state.iCaptureScreen, 2);
-    EXPECT_TRUE(window->EditTimerSpeed()->isEnabled());
-    EXPECT_TRUE(window->EditCapturesPerEvent()->isEnabled());
+    EXPECT_TRUE(window->captureDelayBox()->isEnabled());
+    EXPECT_TRUE(window->capturesPerEventBox()->isEnabled());
 }
 
 TEST_F(SettingsWindowTest, FlagComboBoxesChangeTheirVariables)
 {
     for (const FlagCase& flag : kFlags) {
-        QComboBox* combo = (window.get()->*flag.combo)();
+        QComboBox* combo = window->defaultFlagBox(flag.source, flag.flag);
         const int other = (state.*flag.variable + 1) % combo->count();
         combo->setCurrentIndex(other);
         EXPECT_EQ(state.*flag.variable, other) << combo->objectName().toStdString();
@@ -289,12 +291,12 @@ TEST_F(SettingsWindowTest, FlagComboBoxesChangeTheirVariables)
 TEST_F(SettingsWindowTest, CapturerEnabledOpensTheJoystickChoicesAndTellsTheCapturer)
 {
     QSignalSpy joystick(window.get(), &ui::SettingsWindow::joystickCaptureChanged);
-    window->CheckBoxJoyStickEnabled()->click();
+    window->joystickCaptureBox()->click();
     EXPECT_EQ(state.iCaptureJoyStick, 1);
-    EXPECT_TRUE(window->GroupJoystickWhatToCapture()->isEnabled());
-    window->CheckBoxJoyStickEnabled()->click();
+    EXPECT_TRUE(window->joystickEventsGroup()->isEnabled());
+    window->joystickCaptureBox()->click();
     EXPECT_EQ(state.iCaptureJoyStick, 0);
-    EXPECT_FALSE(window->GroupJoystickWhatToCapture()->isEnabled());
+    EXPECT_FALSE(window->joystickEventsGroup()->isEnabled());
     ASSERT_EQ(joystick.count(), 2);
     EXPECT_TRUE(joystick.at(0).at(0).toBool());
     EXPECT_FALSE(joystick.at(1).at(0).toBool());
@@ -305,10 +307,10 @@ TEST_F(SettingsWindowTest, SaveWritesTheChangedSettingsAndKeepsTheRest)
     writeFile("<Settings Note=\"lab\" iJoyStickMove=\"1\"><Extra/></Settings>");
     state.iJoyStickMove = 1;
     window->show();
-    window->JComboMouseValid()->setCurrentIndex(0);
+    window->defaultFlagBox(Source::Mouse, Flag::Validity)->setCurrentIndex(0);
     EXPECT_EQ(state.iMouseValid, 0);
 
-    window->BitBtn2()->click();
+    window->saveButton()->click();
 
     EXPECT_TRUE(dialogs.messages.empty());
     const std::string text = fileText();
@@ -323,7 +325,7 @@ TEST_F(SettingsWindowTest, SaveWritesTheChangedSettingsAndKeepsTheRest)
 
 TEST_F(SettingsWindowTest, SaveWithoutAFileCreatesNone)
 {
-    window->BitBtn2()->click();
+    window->saveButton()->click();
     EXPECT_THAT(dialogs.messages, ElementsAre("DefaultSettings.ini not found. Industrial settings are applyied!"));
     EXPECT_FALSE(fs::exists(file));
 }
@@ -333,8 +335,8 @@ TEST_F(SettingsWindowTest, CloseKeepsTheChangesUnsaved)
     writeFile(core::defaultSettingsText(ProgramState {}));
     const std::string before = fileText();
     window->show();
-    window->CheckBoxMouseMove()->click();
-    window->BitBtn3()->click();
+    window->recordMouseMoveBox()->click();
+    window->closeButton()->click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(state.iMouseMove, 1);
     EXPECT_EQ(fileText(), before);

@@ -183,15 +183,15 @@ TEST_F(LocalSettingsWindowTest, ShowingPutsTheProfileBesideTheDesktopsValues)
         EXPECT_EQ(LocalSettingsWindow::captionIsRed(g.group), g.red) << g.caption.toStdString();
     }
     // The profile's 1920 x 1080 is listed but not in use.
-    EXPECT_EQ(w.ComboBoxScreenResolution()->currentText(), "1920 x 1080");
+    EXPECT_EQ(w.resolutionBox()->currentText(), "1920 x 1080");
     EXPECT_EQ(state.ResolutionsIndex, 0);
-    EXPECT_EQ(w.EditDoubleClickTime()->text(), "400");
-    EXPECT_EQ(w.TrackBarDoubleClickSpeed()->value(), 40);
-    EXPECT_EQ(w.LabelMouseSpeed()->text(), "Mouse Sensitivity: 10");
-    EXPECT_EQ(w.LabelKeyBoardSpeed()->text(), "Change Repeat Rate to: 31");
-    EXPECT_EQ(w.LabelKeyBoardRepeatRate()->text(), "Change Delay Time to: 1");
-    EXPECT_EQ(w.CheckBoxCursorShadow()->text(), "Cursor Shadow ON/OFF (Currently set to: OFF)");
-    EXPECT_EQ(w.EditScreenDiagonal()->text(), "22");
+    EXPECT_EQ(w.doubleClickTimeEdit()->text(), "400");
+    EXPECT_EQ(w.doubleClickSpeedSlider()->value(), 40);
+    EXPECT_EQ(w.mouseSpeedLabel()->text(), "Mouse Sensitivity: 10");
+    EXPECT_EQ(w.keyboardSpeedLabel()->text(), "Change Repeat Rate to: 31");
+    EXPECT_EQ(w.keyboardDelayLabel()->text(), "Change Delay Time to: 1");
+    EXPECT_EQ(w.cursorShadowBox()->text(), "Cursor Shadow ON/OFF (Currently set to: OFF)");
+    EXPECT_EQ(w.diagonalEdit()->text(), "22");
     EXPECT_THAT(state.SearchResolutions,
         ElementsAre(std::pair<std::string, std::string>("1920", "1080"),
             std::pair<std::string, std::string>("1280", "1024"), std::pair<std::string, std::string>("1024", "768")));
@@ -221,16 +221,16 @@ TEST_F(LocalSettingsWindowTest, ProfileValuesThatDifferShowRed)
     writeProfile(text);
 
     LocalSettingsWindow& w = shown();
-    EXPECT_EQ(w.RadioGroupPointingDeviceType()->checkedId(), 1); // anything but "Mouse"
+    EXPECT_EQ(w.deviceTypeChoice()->checkedId(), 1); // anything but "Mouse"
     EXPECT_EQ(caption(w.groupHanded()), "Right/Left Handed (Currently set to Left Handed)");
     EXPECT_TRUE(LocalSettingsWindow::captionIsRed(w.groupHanded()));
-    EXPECT_EQ(w.RadioGroupLeftHanded()->checkedId(), 1);
-    EXPECT_EQ(w.TrackBarDoubleClickSpeed()->value(), 45);
+    EXPECT_EQ(w.handedChoice()->checkedId(), 1);
+    EXPECT_EQ(w.doubleClickSpeedSlider()->value(), 45);
     EXPECT_TRUE(LocalSettingsWindow::captionIsRed(w.groupDoubleClickTime()));
     EXPECT_FALSE(LocalSettingsWindow::captionIsRed(w.groupResolution()));
-    EXPECT_EQ(w.RadioGroupCursorSize()->checkedId(), 2);
-    EXPECT_EQ(w.EditCursorSize()->text(), "48x48");
-    EXPECT_TRUE(w.EditCursorSize()->isEnabled());
+    EXPECT_EQ(w.cursorSizeChoice()->checkedId(), 2);
+    EXPECT_EQ(w.cursorSizeEdit()->text(), "48x48");
+    EXPECT_TRUE(w.cursorSizeEdit()->isEnabled());
     EXPECT_TRUE(LocalSettingsWindow::captionIsRed(w.groupCursorSize()));
     EXPECT_TRUE(LocalSettingsWindow::captionIsRed(w.groupKeyboardType()));
     EXPECT_TRUE(LocalSettingsWindow::captionIsRed(w.dragArea().group));
@@ -264,40 +264,40 @@ TEST_F(LocalSettingsWindowTest, MissingOrDamagedProfileIsReported)
     dialogs.messages.clear();
     w.UpDateLocalSettings();
     EXPECT_THAT(dialogs.messages, ElementsAre("'ten' is not a valid integer value"));
-    EXPECT_EQ(w.RadioGroupMouseAcceleration()->checkedId(), 2);
+    EXPECT_EQ(w.accelerationChoice()->checkedId(), 2);
     EXPECT_EQ(caption(w.groupMouseSpeed()), "Sensitivity [1..20]");
 }
 
 TEST_F(LocalSettingsWindowTest, DoubleClickTimeReachesTheToolkitAtOnce)
 {
     LocalSettingsWindow& w = shown();
-    w.TrackBarDoubleClickSpeed()->setValue(37);
-    EXPECT_EQ(w.EditDoubleClickTime()->text(), "370");
+    w.doubleClickSpeedSlider()->setValue(37);
+    EXPECT_EQ(w.doubleClickTimeEdit()->text(), "370");
     EXPECT_EQ(w.values().XMLDoubleClickTime, "370");
     EXPECT_EQ(toolkit.doubleClickMs, 370);
     EXPECT_TRUE(LocalSettingsWindow::captionIsRed(w.groupDoubleClickTime()));
 
     // Half-typed text keeps the toolkit's time and asks nothing.
-    w.EditDoubleClickTime()->setText("3x");
+    w.doubleClickTimeEdit()->setText("3x");
     EXPECT_EQ(toolkit.doubleClickMs, 370);
     EXPECT_EQ(w.values().XMLDoubleClickTime, "3x");
     EXPECT_TRUE(dialogs.messages.empty());
 
     // The test panel flashes blue on a double-click and turns white again.
-    QTest::mouseDClick(w.Panel1(), Qt::LeftButton);
-    EXPECT_TRUE(w.Timer1()->isActive());
-    EXPECT_THAT(w.Panel1()->styleSheet().toStdString(), testing::HasSubstr("#0000ff"));
-    QTRY_VERIFY(!w.Timer1()->isActive());
-    EXPECT_THAT(w.Panel1()->styleSheet().toStdString(), testing::HasSubstr("#ffffff"));
+    QTest::mouseDClick(w.doubleClickTestPanel(), Qt::LeftButton);
+    EXPECT_TRUE(w.doubleClickTestTimer()->isActive());
+    EXPECT_THAT(w.doubleClickTestPanel()->styleSheet().toStdString(), testing::HasSubstr("#0000ff"));
+    QTRY_VERIFY(!w.doubleClickTestTimer()->isActive());
+    EXPECT_THAT(w.doubleClickTestPanel()->styleSheet().toStdString(), testing::HasSubstr("#ffffff"));
 }
 
 TEST_F(LocalSettingsWindowTest, ATimeThatIsNoNumberStopsTheApplyBeforeItAndSavesNothing)
 {
     LocalSettingsWindow& w = shown();
-    w.RadioGroupMouseAcceleration()->button(0)->click();
-    w.TrackBarKeyBoardDelay()->setValue(3);
-    w.EditDoubleClickTime()->setText("3x");
-    w.BitBtn1()->click();
+    w.accelerationChoice()->button(0)->click();
+    w.keyboardDelaySlider()->setValue(3);
+    w.doubleClickTimeEdit()->setText("3x");
+    w.applyButton()->click();
     EXPECT_THAT(dialogs.messages, ElementsAre("'3x' is not a valid integer value"));
     EXPECT_EQ(desktop.pointer->accelNumerator, 1); // the steps before it took effect
     EXPECT_EQ(desktop.repeat->delayMs, 500); // the ones after it did not
@@ -332,18 +332,18 @@ TEST_F(LocalSettingsWindowTest, HandednessAsksBeforeSwappingTheButtons)
 {
     LocalSettingsWindow& w = shown();
     answers.confirm = [](const QString&) { return false; };
-    w.RadioGroupLeftHanded()->button(1)->click();
+    w.handedChoice()->button(1)->click();
     EXPECT_THAT(answers.questions, ElementsAre("Are you sure you want to change mouse settings for Left-Handed?"));
     EXPECT_FALSE(desktop.swapped);
     EXPECT_TRUE(LocalSettingsWindow::captionIsRed(w.groupHanded()));
 
     answers.confirm = [](const QString&) { return true; };
-    w.RadioGroupLeftHanded()->button(0)->click(); // already right-handed: nothing to ask
-    w.RadioGroupLeftHanded()->button(1)->click();
+    w.handedChoice()->button(0)->click(); // already right-handed: nothing to ask
+    w.handedChoice()->button(1)->click();
     EXPECT_TRUE(desktop.swapped);
     EXPECT_EQ(w.values().XMLLeftRightHanded, "Left Handed");
     EXPECT_EQ(w.values().LSLeftRightHanded, "Left Handed");
-    w.RadioGroupLeftHanded()->button(0)->click();
+    w.handedChoice()->button(0)->click();
     EXPECT_FALSE(desktop.swapped);
     EXPECT_EQ(answers.questions.size(), 3);
     EXPECT_EQ(answers.questions.back(), "Are you sure you want to change mouse settings for Right-Handed?");
@@ -352,45 +352,45 @@ TEST_F(LocalSettingsWindowTest, HandednessAsksBeforeSwappingTheButtons)
 TEST_F(LocalSettingsWindowTest, KeyboardRepeatChangesTheDesktopAtOnceAndRestorePutsItBack)
 {
     LocalSettingsWindow& w = shown();
-    w.TrackBarKeyBoardSpeed()->setValue(0);
+    w.keyboardSpeedSlider()->setValue(0);
     EXPECT_EQ(desktop.repeat->intervalMs, 400);
-    EXPECT_EQ(w.LabelKeyBoardSpeed()->text(), "Change Repeat Rate to: 0");
+    EXPECT_EQ(w.keyboardSpeedLabel()->text(), "Change Repeat Rate to: 0");
     EXPECT_TRUE(LocalSettingsWindow::captionIsRed(w.groupKeyboardSpeed()));
-    w.TrackBarKeyBoardDelay()->setValue(3);
+    w.keyboardDelaySlider()->setValue(3);
     EXPECT_EQ(desktop.repeat->delayMs, 500); // the delay waits for the apply
     EXPECT_TRUE(LocalSettingsWindow::captionIsRed(w.groupKeyboardDelay()));
 
-    w.Button2()->click();
+    w.disableAccessibilityButton()->click();
     EXPECT_EQ(desktop.timeout, (platform::AccessTimeout { true, true, 1 }));
 
     w.restoreButton()->click();
     EXPECT_EQ(desktop.repeat, (platform::KeyRepeat { 500, 33 }));
     EXPECT_EQ(desktop.timeout, (platform::AccessTimeout { false, false, 300 }));
-    EXPECT_EQ(w.TrackBarKeyBoardSpeed()->value(), 31); // refreshed from the profile
+    EXPECT_EQ(w.keyboardSpeedSlider()->value(), 31); // refreshed from the profile
 }
 
 TEST_F(LocalSettingsWindowTest, ApplyPutsTheProfileOntoTheDesktopAndSavesIt)
 {
     LocalSettingsWindow& w = shown();
-    w.RadioGroupLeftHanded()->button(1)->setChecked(true); // chosen, not yet confirmed
-    w.RadioGroupMouseAcceleration()->button(2)->click();
-    w.EditMouseThreshold1()->setValue(12);
-    w.EditMouseThreshold2()->setValue(15);
-    w.TrackBarMouseSpeed()->setValue(17);
-    w.TrackBarKeyBoardDelay()->setValue(0);
+    w.handedChoice()->button(1)->setChecked(true); // chosen, not yet confirmed
+    w.accelerationChoice()->button(2)->click();
+    w.threshold1Box()->setValue(12);
+    w.threshold2Box()->setValue(15);
+    w.mouseSpeedSlider()->setValue(17);
+    w.keyboardDelaySlider()->setValue(0);
     w.doubleClickArea().width->setValue(9);
     w.dragArea().height->setValue(6);
-    w.CheckBoxCursorShadow()->setChecked(true);
-    w.EditScreenDiagonal()->setText("15.6");
-    emit w.EditScreenDiagonal()->textEdited("15.6");
+    w.cursorShadowBox()->setChecked(true);
+    w.diagonalEdit()->setText("15.6");
+    emit w.diagonalEdit()->textEdited("15.6");
     EXPECT_EQ(caption(w.groupDiagonal()), "Screen Physical Diagonal (Currently set to diagonal: 15.6)");
-    w.ComboBoxScreenResolution()->setCurrentIndex(2);
-    emit w.ComboBoxScreenResolution()->activated(2);
+    w.resolutionBox()->setCurrentIndex(2);
+    emit w.resolutionBox()->activated(2);
     EXPECT_TRUE(LocalSettingsWindow::captionIsRed(w.groupResolution()));
     // The resolution question is refused; every other step still happens.
     answers.confirm = [](const QString& question) { return !question.contains("resolution"); };
 
-    w.BitBtn1()->click();
+    w.applyButton()->click();
     EXPECT_THAT(answers.questions,
         ElementsAre("Are you sure you want to change mouse settings for Left-Handed?",
             "Are you sure you want to change resolution to 1024 x 768?"));
@@ -434,8 +434,8 @@ TEST_F(LocalSettingsWindowTest, ANewResolutionIsKeptOnlyWhenConfirmed)
         SCOPED_TRACE(c.answer);
         answers.keepResolution = c.answer;
         w.show();
-        w.ComboBoxScreenResolution()->setCurrentIndex(2);
-        emit w.ComboBoxScreenResolution()->activated(2);
+        w.resolutionBox()->setCurrentIndex(2);
+        emit w.resolutionBox()->activated(2);
         w.MakeSystemSettingsChanges();
         EXPECT_EQ(desktop.width, c.width);
     }
@@ -446,7 +446,7 @@ TEST_F(LocalSettingsWindowTest, StoreSystemValuesMakesTheProfileACopyOfTheDeskto
 {
     desktop.swapped = true;
     LocalSettingsWindow& w = shown();
-    w.BitBtn3()->click();
+    w.dontKnowButton()->click();
     const auto saved = savedProfile();
     EXPECT_EQ(saved.at("PointingDevice"), "Mouse");
     EXPECT_EQ(saved.at("LeftRightHanded"), "Left Handed");
@@ -455,7 +455,7 @@ TEST_F(LocalSettingsWindowTest, StoreSystemValuesMakesTheProfileACopyOfTheDeskto
     EXPECT_EQ(saved.at("KeyboardType"), "IBM enhanced (101- or 102-key) or compatible");
     EXPECT_EQ(saved.at("ScreenResolutionX"), "1280");
     EXPECT_EQ(saved.at("KeyboardSpeed"), "31");
-    EXPECT_EQ(w.EditScreenDiagonal()->text(), "0");
+    EXPECT_EQ(w.diagonalEdit()->text(), "0");
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(answers.questions.isEmpty());
 }
@@ -463,7 +463,7 @@ TEST_F(LocalSettingsWindowTest, StoreSystemValuesMakesTheProfileACopyOfTheDeskto
 TEST_F(LocalSettingsWindowTest, ACursorSizeChoiceIsNotSaved)
 {
     LocalSettingsWindow& w = shown();
-    w.RadioGroupCursorSize()->button(1)->click();
+    w.cursorSizeChoice()->button(1)->click();
     EXPECT_EQ(w.values().LSCursorSize, "64x64");
     w.saveProfile();
     EXPECT_EQ(savedProfile().at("CursorSize"), "24x24");
