@@ -48,6 +48,9 @@ BeforeImagePane::BeforeImagePane(EditorContext& context, core::BitmapList& list,
     m_image->setCursor(Qt::PointingHandCursor);
     connect(m_image, &ImageLabel::doubleClicked, this, &BeforeImagePane::imageDoubleClicked);
     m_scrollArea->setWidget(canvas);
+    // Tall enough for the whole picture: a few pixels less would cut its
+    // bottom off behind a scroll bar on a 768-pixel screen.
+    m_scrollArea->setMinimumHeight(canvas->height() + 2 * m_scrollArea->frameWidth());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_scrollArea);
 }

@@ -15,6 +15,7 @@
 #include "ui/visual/zoom_view.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDrag>
 #include <QLineEdit>
 #include <QListView>
@@ -118,6 +119,7 @@ QStringList geometryDumpLines(const MainWindow& mainWindow)
     addWidget(lines, "BeforeImage", window.beforeImagePane().image());
     lines << "BeforeImageNumber=" + QString::number(window.beforeImagePane().image()->imageNumber());
     addWidget(lines, "ScrollBox2", window.afterImageStrip().strip()->viewport());
+    addWidget(lines, "CheckBox1", window.afterImageStrip().showAllBox());
     for (const char* name : { "JvEditBefore", "JvEditAfter" })
         addWidget(lines, name, window.findChild<QLineEdit*>(name));
     addTreeRows(lines, window);

@@ -18,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
@@ -93,6 +94,9 @@ TEST_F(CaptureWindowLayoutTest, FillsTheDocumentAreaWithEveryPaneUsable)
     ASSERT_GT(rowHeight, 0);
     EXPECT_GE(tree->viewport()->height(), 8 * rowHeight) << "the event list shows a handful of events";
     EXPECT_GE(capture->beforeImagePane().height(), 150);
+    auto* beforeScroll = capture->findChild<QScrollArea*>("ScrollBox1");
+    ASSERT_TRUE(beforeScroll);
+    EXPECT_EQ(beforeScroll->verticalScrollBar()->maximum(), 0) << "the before image shows whole";
     EXPECT_GE(capture->afterImageStrip().height(), 120);
 }
 
