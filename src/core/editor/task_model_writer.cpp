@@ -5,6 +5,7 @@
 #include "core/editor/xml_line_escaping.h"
 #include "core/storage/xml_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -233,12 +234,18 @@ std::string taskModelHeaderLine(const TaskModelHeader& header, std::string_view 
 std::string eventElementLine(const TreeNode& event)
 {
     std::string line = "<event ";
+    std::vector<std::string_view> names;
     for (TreeNode* child = event.firstChild(); child; child = child->nextSibling()) {
-        // Anything but name="value" cannot stand inside the tag.
-        if (std::optional<std::string> attribute = attributeFromText(child->text())) {
-            line += ' ';
-            line += *attribute;
-        }
+        // Anything but name="value", or a name given twice, cannot stand inside the tag.
+        const std::optional<std::string> attribute = attributeFromText(child->text());
+        if (!attribute)
+            continue;
+        const std::string_view name = std::string_view(child->text()).substr(0, child->text().find('='));
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            continue;
+        names.push_back(name);
+        line += ' ';
+        line += *attribute;
     }
     line += "/>";
     return line;

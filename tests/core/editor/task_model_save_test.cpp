@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace gestalo::core;
 using namespace gestalo::testing_support;
 
@@ -277,5 +279,24 @@ INSTANTIATE_TEST_SUITE_P(Documents, ProcessedDocument,
         DocumentCase { "header_missing", { "<event  id=\"event1\"/>" },
             { "<simulation id=\"h\">", "<event  id=\"event1\"/>", "</simulation>" } }),
     [](const testing::TestParamInfo<DocumentCase>& info) { return info.param.name; });
+
+TEST(ProcessedDocumentLines, AnyMixGivesOneWellFormedDocument)
+{
+    const char* const lines[] = { "<simulation id=\"1\" name=\"a&b\">", "<simulation>", "</simulation>",
+        "<event  id=\"event1\" description=\"<&>\"/>", "<event  id=\"event2\"", "/>", "", "x < y & z",
+        "<?xml version=\"1.0\"?>", "<other a=\"1\">", "</other>", "]]>", "<event  a=\"1\" a=\"2\"/>" };
+    std::mt19937 random(2024);
+    for (int round = 0; round < 1000; ++round) {
+        std::vector<std::string> document(random() % 8);
+        for (std::string& line : document)
+            line = lines[random() % std::size(lines)];
+        const std::vector<std::string> written = closedProcessedDocument(document, random() % 2 ? "" : lines[0]);
+        std::string text;
+        for (const std::string& line : written)
+            text += line + "\n";
+        ASSERT_EQ(xmlProblem(text), "") << text;
+        EXPECT_EQ(closedProcessedDocument(written, ""), written) << text;
+    }
+}
 
 } // namespace

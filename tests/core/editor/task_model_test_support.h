@@ -62,12 +62,96 @@ inline std::string joined(const std::vector<std::string>& lines)
     return text;
 }
 
-// Empty when the text is well-formed, otherwise pugixml's reason.
+namespace detail {
+
+inline bool isReferenceAt(std::string_view text, size_t at)
+{
+    const size_t end = text.find(';', at);
+    if (end == std::string_view::npos)
+        return false;
+    const std::string_view name = text.substr(at + 1, end - at - 1);
+    if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
+        return true;
+    if (name.size() < 2 || name[0] != '#')
+        return false;
+    const bool hex = name[1] == 'x';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty())
+        return false;
+    unsigned long value = 0;
+    for (char c : digits) {
+        const bool digit = (c >= '0' && c <= '9') || (hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'));
+        if (!digit || value > 0x10FFFF)
+            return false;
+        value = value * (hex ? 16 : 10) + unsigned(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return value > 0 && value <= 0x10FFFF;
+}
+
+// What pugixml lets pass but a strict reader refuses: a bare "&", a "<"
+// inside an attribute value, "]]>" in text.
+inline std::string strictProblem(std::string_view text)
+{
+    bool inTag = false;
+    char quote = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else if (c == '<')
+                return "\"<\" in an attribute value at offset " + std::to_string(i);
+            else if (c == '&' && !isReferenceAt(text, i))
+                return "bare \"&\" in an attribute value at offset " + std::to_string(i);
+        } else if (inTag) {
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                inTag = false;
+        } else if (c == '<') {
+            inTag = true;
+        } else if (c == '&' && !isReferenceAt(text, i)) {
+            return "bare \"&\" in text at offset " + std::to_string(i);
+        } else if (text.substr(i, 3) == "]]>") {
+            return "\"]]>\" in text at offset " + std::to_string(i);
+        }
+    }
+    return {};
+}
+
+} // namespace detail
+
+// Empty when the text is well-formed XML with one root element, otherwise
+// the reason. pugixml alone is lenient about several of these.
 inline std::string xmlProblem(const std::string& text)
 {
     pugi::xml_document document;
-    const pugi::xml_parse_result result = document.load_string(text.c_str());
-    return result ? std::string() : std::string(result.description()) + " at offset " + std::to_string(result.offset);
+    const pugi::xml_parse_result result
+        = document.load_string(text.c_str(), pugi::parse_default | pugi::parse_declaration);
+    if (!result)
+        return std::string(result.description()) + " at offset " + std::to_string(result.offset);
+    int roots = 0;
+    for (pugi::xml_node node : document.children())
+        roots += node.type() == pugi::node_element;
+    if (roots != 1)
+        return std::to_string(roots) + " root elements";
+    for (pugi::xml_node node = document.first_child(); node;) {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
+                if (std::string_view(a.name()) == b.name())
+                    return std::string("attribute ") + a.name() + " twice in <" + node.name() + ">";
+            }
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling())
+            node = node.parent();
+        if (node)
+            node = node.next_sibling();
+    }
+    return detail::strictProblem(text);
 }
 
 } // namespace gestalo::testing_support

@@ -1,9 +1,14 @@
 #include "core/editor/scenario_writer.h"
 #include "core/editor/task_model_writer.h"
 
+#include "core/editor/task_model_reader.h"
+#include "core/storage/xml_text.h"
+
 #include "core/editor/task_model_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 using namespace gestalo::core;
 using namespace gestalo::testing_support;
@@ -419,6 +424,47 @@ INSTANTIATE_TEST_SUITE_P(Models, ScenarioWriter,
         ScenarioCase { "ending_replaced_by_a_task_without_events", "taskmodel\n  task\n    id=\"a\"\n    name=\"b\"\n",
             ">", "<taskrule id=\"a\" name=\"b\"/>\n</scenario>\n", "/>" }),
     [](const testing::TestParamInfo<ScenarioCase>& info) { return info.param.name; });
+
+// Whatever mix of the vocabulary, odd texts and nesting a tree holds, the
+// task model file reads back, and the scenario and a second save written
+// from the rebuilt tree are well-formed too.
+TEST(TaskModelWriters, AnyTreeGivesFilesThatReadBack)
+{
+    const char* const texts[] = { "taskmodel", "task", "task", "task", "enabling", "source", "target", "event",
+        "type=\"abstraction\"", "type=\"interaction\"", "type=\"other\"", "id=\"t&1\"", "name=\"a \"b\" <c>\"",
+        "sourceId=\"t1\"", "targetId=\"a<b\"", "sourceIdX", "enablingX", "events", "eventual=\"1\"",
+        "<event  id=\"event1\" description=\"x<y & z\" valid=\"1\"/>", "<event  id=\"event2\"", "/>", "<", "\"",
+        "label=Q&A ]]> <b>", "" };
+    std::mt19937 random(12345);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 1000; ++round) {
+        TreeNode root;
+        std::vector<std::pair<TreeNode*, int>> open { { &root, 0 } };
+        const int nodes = 1 + pick(30);
+        for (int i = 0; i < nodes; ++i) {
+            auto [parent, depth] = open[static_cast<size_t>(pick(static_cast<int>(open.size())))];
+            TreeNode& node = parent->addChild(texts[pick(std::size(texts))]);
+            if (depth < 6)
+                open.push_back({ &node, depth + 1 });
+        }
+        const std::string tree = treeText(root);
+        TaskModelWriterState state;
+        const std::string model = joined(SaveTreeViewToXML3(root, testHeader(), state));
+        ASSERT_EQ(xmlProblem(model), "") << tree << model;
+
+        pugi::xml_document document;
+        parseXmlText(document, model, "model");
+        TreeNode rebuilt;
+        XMLToTree(document.document_element(), rebuilt);
+        ASSERT_EQ(rebuilt.childCount(), 1);
+        // "taskmodel=…" when the root holds nothing but plain lines, as the reader shows such an element.
+        EXPECT_EQ(rebuilt.child(0).text().substr(0, 9), "taskmodel");
+        const std::string scenario = joined(SaveTreeViewToXML4(rebuilt, testHeader(), state));
+        ASSERT_EQ(xmlProblem(scenario), "") << tree << scenario;
+        const std::string again = joined(SaveTreeViewToXML3(rebuilt, testHeader(), state));
+        ASSERT_EQ(xmlProblem(again), "") << tree << again;
+    }
+}
 
 TEST(HasEvents, OnlyAChildWhoseTextIsExactlyEvent)
 {
