@@ -22,6 +22,7 @@
 #include "ui/shell/client_connect_window.h"
 #include "ui/shell/document_opener.h"
 #include "ui/shell/warning_dialog.h"
+#include "ui/visual/storyboard_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -146,6 +147,7 @@ MainWindow::~MainWindow()
 {
     m_recoveryOffer->shutdown();
     delete m_captureAreaForm; // a top-level window of its own
+    delete m_storyboard; // likewise
     delete m_selfCaptureFilter; // sees every event until then: goes before the capturer
     delete m_joystickPoller; // feeds the joystick capturer
     qApp->removeEventFilter(this);

@@ -14,9 +14,10 @@ namespace gestalo::ui {
 
 void MainWindow::createStoryboard()
 {
-    // A window of its own over the desktop, not a child of the document area.
-    m_storyboard = new StoryboardWindow(m_context, this);
-    m_storyboard->setWindowFlag(Qt::Window);
+    // Without a parent: a window manager would minimize a window that
+    // belongs to the main window together with it.
+    m_storyboard = new StoryboardWindow(m_context);
+    m_storyboard->setWindowIcon(windowIcon());
 }
 
 void MainWindow::Play1Click()

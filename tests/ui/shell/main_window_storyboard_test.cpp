@@ -86,6 +86,8 @@ TEST_F(MainWindowStoryboardTest, StoryBoardingShowsTheCaptureModallyAndBringsThe
         label = storyboard->indexLabel().text();
         if (QWidget* m = QApplication::activeModalWidget())
             modal = m->objectName();
+        // A window manager gives the new window the keyboard.
+        QApplication::setActiveWindow(storyboard);
         QTest::keyClick(storyboard, Qt::Key_Right);
         QTest::keyClick(storyboard, Qt::Key_Escape);
     });

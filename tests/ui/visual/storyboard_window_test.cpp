@@ -21,6 +21,9 @@
 
 #include <filesystem>
 
+// Readable failures: QString's own namespace is the global one.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 using namespace gestalo;
 using testing::ElementsAre;
 namespace fs = std::filesystem;
