@@ -27,7 +27,9 @@ kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true
 # shows which one it is.
 [ "$(grep -c '^<Snap ' "$project/BitmapList")" -ge 4 ] || fail "fewer than 4 snapshots: $(cat "$project/BitmapList")"
 for i in 0 1 2 3; do
+  # A gradient under a checkerboard: a slide shifted by a few pixels differs all over.
   convert -size 800x600 "gradient:rgb($((60 * i)),80,200)-rgb(250,$((200 - 40 * i)),40)" \
+    \( -size 800x600 pattern:checkerboard \) -compose multiply -composite \
     -fill white -draw "rectangle $((50 + 150 * i)),60 $((150 + 150 * i)),160" -quality 92 "$project/images/$i.jpg"
 done
 awk 'BEGIN { n = -1 }
@@ -63,8 +65,8 @@ expect_slide() {
   wait_until 10 "[ \"\$(value StoryboardLabel)\" = '$event / 4' ] && [ \"\$(value StoryboardShown)\" = '$picture.jpg' ]"
   same=$(differing "$project/images/$picture.jpg")
   wrong=$(differing "$project/images/$other.jpg")
-  # The hot area of event 2 covers 101 x 81 pixels of its slide.
-  [ "$same" -lt 9000 ] || fail "slide $event: $same pixels differ from $picture.jpg"
+  # The hot area's outline and hatch on slide 2 differ from the picture.
+  [ "$same" -lt 4000 ] || fail "slide $event: $same pixels differ from $picture.jpg"
   [ "$wrong" -gt 100000 ] || fail "slide $event: only $wrong pixels differ from $other.jpg"
 }
 
