@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 
 #include <thread>
 
@@ -132,7 +133,11 @@ void StoryboardWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     placeOverCaptureArea();
+    // A message about the first slide comes once the window is on the
+    // screen, not before it.
+    m_deferMessages = true;
     StoryBoardUpDate();
+    m_deferMessages = false;
     activateWindow();
     setFocus();
 }
@@ -141,6 +146,18 @@ void StoryboardWindow::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     m_navigation->setGeometry(0, height() - kNavigationBarHeight, width(), kNavigationBarHeight);
+}
+
+void StoryboardWindow::report(const std::string& text)
+{
+    if (!m_deferMessages) {
+        m_context.dialogs.showMessage(text);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, text] {
+        if (isVisible())
+            m_context.dialogs.showMessage(text);
+    });
 }
 
 void StoryboardWindow::showBlank()
@@ -176,7 +193,7 @@ void StoryboardWindow::StoryBoardUpDate()
     if (count == 0) {
         m_indexLabel->setText(QString::fromStdString(core::storyboardIndexText(0, 0)));
         showBlank();
-        m_context.dialogs.showMessage(core::kNoImagesMessage);
+        report(core::kNoImagesMessage);
         return;
     }
     const int index = currentIndex();
@@ -186,7 +203,7 @@ void StoryboardWindow::StoryBoardUpDate()
     const SlideDrawing slide = drawingOf(index);
     if (!slide.missingText.empty()) {
         showBlank();
-        m_context.dialogs.showMessage(slide.missingText);
+        report(slide.missingText);
         return;
     }
     if (!slide.source.empty()) {
@@ -195,7 +212,7 @@ void StoryboardWindow::StoryBoardUpDate()
             m_shownImage = QString::fromLatin1(slide.imageName.c_str());
         } catch (const core::Error& error) {
             showBlank();
-            m_context.dialogs.showMessage(error.what());
+            report(error.what());
             return;
         }
     } else {

@@ -85,6 +85,8 @@ private:
     void placeOverCaptureArea();
     void Image1MouseMove(int y);
     void showBlank();
+    // Shows a message now, or once the window is up while it is being shown.
+    void report(const std::string& text);
     void prefetchAround(int index);
     SlideDrawing drawingOf(int index) const;
 
@@ -95,6 +97,7 @@ private:
     // The last pointer position over the slide.
     int m_curX = 0;
     int m_curY = 0;
+    bool m_deferMessages = false;
     SlidePictureLoader m_pictures;
     ZoomView* m_view;
     QGroupBox* m_navigation;

@@ -215,6 +215,16 @@ TEST_F(StoryboardWindowTest, SlidesWithoutPicturesSayWhy)
     click("BitBtnNext");
     EXPECT_EQ(window.shownImage(), "1.jpg");
 
+    // On the first slide the message waits until the window is up.
+    window.hide();
+    dialogs.messages.clear();
+    capture.eventTree().child(0).child(1).setText("before=\"\"");
+    open();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(window.indexLabel().text(), "1 / 3");
+    QTRY_COMPARE(dialogs.messages.size(), size_t { 1 });
+    EXPECT_EQ(dialogs.messages[0], "No images have been defined!");
+
     // A capture without events has no slides.
     core::Capture empty;
     dialogs.messages.clear();
