@@ -30,8 +30,8 @@ std::string attributeValue(const std::string& text)
     return text.substr(quote + 1, text.size() - quote - 2);
 }
 
-// The value of the attribute named name="…" in a start tag, unescaped
-// nothing: header values are plain numbers.
+// The raw value of name="..." in a start tag; the values read here are
+// plain numbers, so nothing needs unescaping.
 std::optional<std::string_view> headerValue(std::string_view line, std::string_view name)
 {
     const std::string key = " " + std::string(name) + "=\"";
