@@ -66,7 +66,7 @@ close_capture() {
   xdotool windowfocus --sync "$main"
   xdotool mousemove $((X + 20)) $((Y + 10)) click 1 # "Program"
   xdotool key Right # "Capture"
-  xdotool key Down Down Down Return # New, Open..., Save as..., Close
+  xdotool key Down Down Down Down Return # New, Open..., Save as..., StoryBoarding, Close
   wait_value CaptureWindows 0
 }
 

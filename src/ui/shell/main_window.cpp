@@ -22,6 +22,7 @@
 #include "ui/shell/client_connect_window.h"
 #include "ui/shell/document_opener.h"
 #include "ui/shell/warning_dialog.h"
+#include "ui/visual/storyboard_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -134,6 +135,7 @@ MainWindow::MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QW
     createEditorCommands();
     createCaptureAreaForm();
     createProjectWindows();
+    createStoryboard();
     createSelfCapture();
     armStartupTimer();
     createJoystickCapture(); // its test area lives in the settings window
@@ -145,6 +147,7 @@ MainWindow::~MainWindow()
 {
     m_recoveryOffer->shutdown();
     delete m_captureAreaForm; // a top-level window of its own
+    delete m_storyboard; // likewise
     delete m_selfCaptureFilter; // sees every event until then: goes before the capturer
     delete m_joystickPoller; // feeds the joystick capturer
     qApp->removeEventFilter(this);
@@ -198,6 +201,9 @@ void MainWindow::createMenus()
     addCommand(capture, "Open1", "Open...", "Ctrl+O", &MainWindow::Open1Click);
     addCommand(capture, "Save1", "Save as...", "Ctrl+S", &MainWindow::Save1Click);
     addCommand(capture, "Save2", "Save", {}, &MainWindow::Save2Click)->setVisible(false);
+    capture->addSeparator()->setObjectName("CaptureSeparatorPlay");
+    // Holds Ctrl+P ahead of Pause Self Capture.
+    addCommand(capture, "Play1", "StoryBoarding", "Ctrl+P", &MainWindow::Play1Click);
     capture->addSeparator()->setObjectName("CaptureSeparatorClose");
     addCommand(capture, "Close1", "Close", "Ctrl+C", &MainWindow::Close1Click);
     QAction* deleteItem = addCommand(capture, "Delete1", "Delete", "Ctrl+X", nullptr);
@@ -246,7 +252,8 @@ void MainWindow::createToolBars()
         action->setObjectName(name);
         action->setToolTip(hint);
         action->setStatusTip(hint);
-        connect(action, &QAction::triggered, this, handler);
+        if (handler)
+            connect(action, &QAction::triggered, this, handler);
         bar->addAction(action);
         m_actions.insert(name, action);
         return action;
@@ -293,9 +300,22 @@ void MainWindow::createToolBars()
     button(captureBar, "ToolButtonSave", "Save", "Save active capture", s->standardIcon(QStyle::SP_DialogSaveButton),
         &MainWindow::Save1Click)
         ->setEnabled(false);
+    QAction* play = button(captureBar, "ToolButtonPlay", "Play", "Play active capture",
+        s->standardIcon(QStyle::SP_MediaPlay), &MainWindow::Play1Click);
+    play->setVisible(false);
+    play->setEnabled(false);
     button(captureBar, "ToolButtonClose", "Close", "Close active capture",
         s->standardIcon(QStyle::SP_DialogDiscardButton), &MainWindow::Close1Click)
         ->setEnabled(false);
+
+    QToolBar* player = makeBar("ToolBarPlayer", "Player");
+    QAction* stepByStep = button(player, "ToolButtonStep", "Step by Step", "Step by Step",
+        s->standardIcon(QStyle::SP_MediaSkipForward), &MainWindow::ToolButtonStepClick);
+    stepByStep->setCheckable(true);
+    button(player, "ToolButtonPlayStoryboard", "Play", "Play", s->standardIcon(QStyle::SP_MediaPlay),
+        &MainWindow::Play1Click);
+    button(player, "ToolButtonPlayNothing", "Play", "Play", s->standardIcon(QStyle::SP_MediaSeekForward), nullptr);
+    player->hide();
 
     // Shown only while a capture window's Edit page is.
     QToolBar* editorBar = makeBar("ToolBarEditor", "Editor");
@@ -385,8 +405,8 @@ void MainWindow::MySystemCheck()
         m_quietUntilMs = QDateTime::currentMSecsSinceEpoch() + 500;
     }
     const bool hasChildren = !m_mdiArea->subWindowList().isEmpty();
-    for (const char* name :
-        { "ToolButtonSave", "Save1", "Save2", "ToolButtonClose", "Close1", "CaptureSeparatorClose" })
+    for (const char* name : { "ToolButtonSave", "Save1", "Save2", "Play1", "CaptureSeparatorPlay", "ToolButtonClose",
+             "Close1", "CaptureSeparatorClose" })
         if (QAction* a = action(name))
             a->setEnabled(hasChildren);
     m_thumbsMenu->menuAction()->setEnabled(hasChildren);

@@ -47,6 +47,7 @@ class OpeningProgressDialog;
 class RecoveryOffer;
 class TrayIcon;
 class LocalSettingsWindow;
+class StoryboardWindow;
 
 // The program's frame: a multiple-document area holding the capture window
 // and the other child windows, menus, tool bars and a one-panel status bar.
@@ -165,6 +166,13 @@ public:
 
     HotAreaCommands& hotAreaCommands() const { return *m_hotAreas; }
 
+    // Capture > StoryBoarding (Ctrl+P) and the play buttons: the open
+    // capture as a modal slide show over its capture area.
+    void Play1Click();
+    StoryboardWindow* storyboardWindow() const { return m_storyboard; }
+    // "Step by Step" of the Player tool bar: toggles StepByStep.
+    void ToolButtonStepClick();
+
     // Shows a capture window in the document area.
     QMdiSubWindow* addCaptureWindow(CaptureWindow* window);
 
@@ -195,6 +203,7 @@ private:
     // The Editor menu holds the active capture window's own commands.
     void followActiveCaptureWindow();
     void createProjectWindows();
+    void createStoryboard();
     void armStartupTimer();
     QAction* addCommand(QMenu* menu, const QString& name, const QString& caption, const QString& shortcut,
         void (MainWindow::*handler)());
@@ -245,6 +254,7 @@ private:
     QMenu* m_flagsMenu = nullptr;
     QPointer<CaptureWindow> m_editorCommandsOf;
     HotAreaCommands* m_hotAreas = nullptr;
+    StoryboardWindow* m_storyboard = nullptr;
     qint64 m_quietUntilMs = 0; // no system check on the activation a message box causes
 };
 

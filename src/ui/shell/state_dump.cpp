@@ -5,10 +5,12 @@
 #include "ui/editor/capture_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/state_dump_geometry.h"
+#include "ui/visual/storyboard_window.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -101,6 +103,19 @@ void StateDump::write()
             lines << "ModalText=" + box->text();
         if (const auto* dialog = qobject_cast<const QFileDialog*>(modal))
             lines << "ModalDirectory=" + dialog->directory().absolutePath();
+    }
+    if (const StoryboardWindow* storyboard = m_mainWindow.storyboardWindow(); storyboard && storyboard->isVisible()) {
+        // Where the slide's pixels are on the screen, and which picture they show.
+        const QRect inner = storyboard->geometry();
+        lines << QString("StoryboardGeometry=%1,%2,%3,%4")
+                     .arg(inner.x())
+                     .arg(inner.y())
+                     .arg(inner.width())
+                     .arg(inner.height());
+        lines << "StoryBoardIndex=" + QString::number(storyboard->currentIndex());
+        lines << "StoryboardLabel=" + storyboard->indexLabel().text();
+        lines << "StoryboardShown=" + storyboard->shownImage();
+        lines << "StoryboardNavigation=" + QString::number(storyboard->navigationBar().isVisible());
     }
     if (const CaptureWindow* window = m_mainWindow.activeCaptureWindow())
         if (const auto* label = window->findChild<const QLabel*>("LabelFilepath"))

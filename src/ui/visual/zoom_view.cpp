@@ -16,6 +16,13 @@ void setMarkPen(QPainter& painter, const QColor& color)
 
 } // namespace
 
+void paintHotAreaMark(QPainter& painter, const QRect& rect, const QColor& color)
+{
+    setMarkPen(painter, color);
+    // The rectangle covers both corners, as the platform draws it.
+    painter.drawRect(rect.normalized().adjusted(0, 0, -1, -1));
+}
+
 ZoomView::ZoomView(QWidget* parent)
     : QWidget(parent)
 {
@@ -74,11 +81,8 @@ void ZoomView::paintEvent(QPaintEvent*)
 
 void ZoomView::paintMarks(QPainter& painter) const
 {
-    if (m_hotArea) {
-        setMarkPen(painter, m_hotAreaColor);
-        // The rectangle covers both corners, as the platform draws it.
-        painter.drawRect(m_hotArea->adjusted(0, 0, -1, -1));
-    }
+    if (m_hotArea)
+        paintHotAreaMark(painter, *m_hotArea, m_hotAreaColor);
     if (m_pointer) {
         if (!m_icon.isNull())
             painter.drawPixmap(*m_pointer - QPoint(8, 8), m_icon);

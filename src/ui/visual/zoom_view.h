@@ -11,7 +11,13 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace gestalo::ui {
+
+// The hot-area mark as every picture shows it; rect in picture pixels,
+// corners in any order. Also for painting off the user-interface thread.
+void paintHotAreaMark(QPainter& painter, const QRect& rect, const QColor& color);
 
 class ZoomView final : public QWidget {
     Q_OBJECT
