@@ -47,6 +47,7 @@ class OpeningProgressDialog;
 class RecoveryOffer;
 class TrayIcon;
 class LocalSettingsWindow;
+class BigChartWindow;
 
 // The program's frame: a multiple-document area holding the capture window
 // and the other child windows, menus, tool bars and a one-panel status bar.
@@ -130,6 +131,10 @@ public:
     // Closes every capture window; one holding an unsaved recording asks
     // first. False when a window stayed open.
     bool closeCaptureWindows();
+    // The activity chart of a capture window, larger and zoomable; clicks
+    // on its bars select events of that window.
+    void showBigChart(CaptureWindow& window);
+    BigChartWindow* bigChartWindow() const { return m_bigChart; }
     SavingProgressDialog* savingDialog() const { return m_savingDialog; }
     OpeningProgressDialog* openingDialog() const { return m_openingDialog; }
 
@@ -232,6 +237,8 @@ private:
     bool m_echoToStandardError = false;
     LocalSettingsWindow* m_localSettings = nullptr;
     OpeningProgressDialog* m_openingDialog = nullptr;
+    BigChartWindow* m_bigChart = nullptr;
+    QPointer<CaptureWindow> m_bigChartOf;
     RecoveryOffer* m_recoveryOffer = nullptr;
     QMap<QString, QAction*> m_actions;
     QMap<QString, QToolBar*> m_toolBars;
