@@ -144,7 +144,7 @@ public:
         if (!m_activity)
             return;
         const QRectF plot = m_chart.plotArea();
-        painter->setClipRect(plot);
+        painter->setClipRect(plot.toAlignedRect());
         painter->setPen(Qt::NoPen);
         // White placeholders first: an event at time 0 stays visible over them.
         for (const core::ChartBar& bar : m_activity->bars)
@@ -263,6 +263,9 @@ void ActivityChartView::showActivity(std::shared_ptr<const core::ActivityChart> 
     // An empty chart still has an axis to draw.
     if (max <= min)
         max = min + 1;
+    // The step first: labels every 100 ms of a long recording would be
+    // thousands to lay out before the range change could coarsen them.
+    m_horizontal->setTickInterval(labelStep(max - min, chart()->plotArea().width()));
     m_horizontal->setRange(min, max);
 }
 

@@ -71,6 +71,14 @@ TEST_F(ChartViewTest, DrawsEveryBarOfTheChartAndNothingElse)
 {
     const auto activity = sample();
     view.showActivity(activity);
+    // Odd widths too: bars at either end of the axis are not cut off.
+    for (int width : { 641, 1013, 900 }) {
+        view.resize(width, 400);
+        QApplication::processEvents();
+        const QImage picture = view.viewport()->grab().toImage();
+        for (int i : { 0, 5 })
+            EXPECT_TRUE(isBarColor(picture.pixel(centreOf(i)))) << "bar " << i << " at width " << width;
+    }
     const QImage picture = view.viewport()->grab().toImage();
 
     std::vector<QRectF> drawn;
