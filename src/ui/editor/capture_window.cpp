@@ -42,7 +42,8 @@ constexpr const char* kSplitGroup = "CaptureWindow";
 // a 1366 x 768 screen.
 constexpr int kMinimumEventRows = 8;
 constexpr int kMinimumImageHeight = 150;
-constexpr int kChartHeight = 221;
+// Below about 290 pixels Qt Charts shortens the ten row labels to "...".
+constexpr int kChartHeight = 300;
 
 } // namespace
 

@@ -232,10 +232,10 @@ ActivityChartView::ActivityChartView(Zooming zooming, QWidget* parent)
     connect(m_horizontal, &QValueAxis::rangeChanged, this, &ActivityChartView::followHorizontalRange);
     connect(m_vertical, &QValueAxis::rangeChanged, this, [this] { m_bars->update(); });
 
-    if (m_zooming == Zooming::On) {
+    // No zoom animation: Qt Charts would move the grid step by step while
+    // the bars, painted by one item of ours, sit at the final range.
+    if (m_zooming == Zooming::On)
         setRubberBand(QChartView::RectangleRubberBand);
-        c->setAnimationOptions(QChart::GridAxisAnimations);
-    }
     showActivity(nullptr);
 }
 
