@@ -2,6 +2,8 @@
 // events, from the simulation document's lines to the chart view shown and
 // painted once, offscreen; the median of several runs.
 // chart_build_10000_events_target_ms: what it must stay below.
+// chart_zoom_reset_10000_events_ms: back from a deep zoom (12 steps of 2x)
+// to the whole chart, painted; the median of several runs.
 
 #include "figures.h"
 
@@ -9,6 +11,7 @@
 #include "ui/visual/activity_chart_view.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QElapsedTimer>
 #include <QPixmap>
 
@@ -63,8 +66,21 @@ void printChartFigures()
         bars = chart->bars.size();
         (void)painted;
     }
+    std::vector<double> resets;
+    for (int run = 0; run < kRuns; ++run) {
+        for (int step = 0; step < 12; ++step)
+            view.chart()->zoomIn();
+        (void)view.grab();
+        QElapsedTimer timer;
+        timer.start();
+        view.resetZoom();
+        (void)view.grab();
+        resets.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(resets.begin(), resets.end());
     std::sort(runs.begin(), runs.end());
     std::printf("chart_build_10000_events_bars: %zu\n", bars);
     std::printf("chart_build_10000_events_ms: %.1f\n", runs[runs.size() / 2]);
     std::printf("chart_build_10000_events_target_ms: %.0f\n", kTargetMs);
+    std::printf("chart_zoom_reset_10000_events_ms: %.1f\n", resets[resets.size() / 2]);
 }

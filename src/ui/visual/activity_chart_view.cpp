@@ -246,7 +246,7 @@ void ActivityChartView::showActivity(std::shared_ptr<const core::ActivityChart> 
     m_activity = std::move(activity);
     m_bars->setActivity(m_activity.get());
     m_bars->setHighlighted(-1);
-    chart()->zoomReset();
+    resetZoom();
 
     for (const QString& label : m_vertical->categoriesLabels())
         m_vertical->remove(label);
@@ -292,7 +292,14 @@ int ActivityChartView::barAt(QPoint viewportPos) const
 
 void ActivityChartView::highlightEvent(int64_t eventNumber) { m_bars->setHighlighted(eventNumber); }
 
-void ActivityChartView::resetZoom() { chart()->zoomReset(); }
+void ActivityChartView::resetZoom()
+{
+    // Back at the whole range, the step of a deep zoom would mean thousands
+    // of labels to lay out: one label first, the fitting step after.
+    m_horizontal->setTickInterval(std::max(1.0, m_horizontal->max() * 1e6));
+    chart()->zoomReset();
+    followHorizontalRange(m_horizontal->min(), m_horizontal->max());
+}
 
 bool ActivityChartView::viewportEvent(QEvent* event)
 {
