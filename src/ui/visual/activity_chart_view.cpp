@@ -25,6 +25,7 @@ constexpr double kBarHeightRows = 10.0;
 // So that a one-millisecond bar of a long recording can still be seen and hit.
 constexpr double kMinimumBarPixels = 2.0;
 constexpr double kHitSlackPixels = 2.0;
+constexpr double kOutlinedBarPixels = 6.0;
 // The horizontal labels step by 100 ms at the finest, coarser where they
 // would crowd.
 constexpr double kFinestLabelStepMs = 100.0;
@@ -165,7 +166,9 @@ public:
                 continue;
             last = rect;
             painter->fillRect(rect, colorOf(bar.color));
-            if (rect.width() >= 4) {
+            // Whole-pixel rounding makes a 1 ms bar 3 or 4 pixels wide: only
+            // clearly wider bars get an outline, so that equal bars look equal.
+            if (rect.width() >= kOutlinedBarPixels) {
                 painter->setPen(outline);
                 painter->drawRect(rect);
                 painter->setPen(Qt::NoPen);
