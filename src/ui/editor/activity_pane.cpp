@@ -1,10 +1,11 @@
 #include "ui/editor/activity_pane.h"
 
+#include "core/capture/event_records.h"
+#include "core/editor/tree_node.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/pane_layout.h"
+#include "ui/visual/activity_chart_view.h"
 
-#include <QFrame>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -27,15 +28,13 @@ ActivityPane::ActivityPane(EditorContext& context, QWidget* parent)
     layout->addWidget(m_lines);
 
     // Parented by the layout the window puts it in.
-    m_chart = new QFrame;
+    m_chart = new ActivityChartView(ActivityChartView::Zooming::Off);
     m_chart->setObjectName("Chart1");
-    m_chart->setFrameShape(QFrame::StyledPanel);
     m_chart->setMinimumHeight(kMinimumPaneSize);
-    m_chartTitle = new QLabel;
-    m_chartTitle->setObjectName("Chart1Title");
-    m_chartTitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    auto* chartLayout = new QVBoxLayout(m_chart);
-    chartLayout->addWidget(m_chartTitle);
+    connect(m_chart, &ActivityChartView::doubleClicked, this, &ActivityPane::bigChartRequested);
+    connect(m_chart, &ActivityChartView::eventClicked, this, &ActivityPane::selectEvent);
+    connect(&m_context, &EditorContext::nodeShown, this, &ActivityPane::followShownNode);
+    connect(&m_context, &EditorContext::treeReset, this, [this] { m_chart->highlightEvent(-1); });
 
     connect(&m_context, &EditorContext::activityLineAppended, m_lines, [this](const QString& line) {
         m_lines->appendPlainText(line);
@@ -44,7 +43,57 @@ ActivityPane::ActivityPane(EditorContext& context, QWidget* parent)
     connect(&m_context, &EditorContext::activityLinesReset, this, &ActivityPane::showActivity);
 }
 
-void ActivityPane::showChartTitle() { m_chartTitle->setText("User Activity"); }
+void ActivityPane::showChartTitle() { m_chart->setTitle(QString::fromLatin1(core::kChartTitle)); }
+
+std::string ActivityPane::UpDateChart()
+{
+    auto activity
+        = std::make_shared<core::ActivityChart>(core::buildActivityChart(m_context.capture().simulationLines()));
+    std::string error = activity->error;
+    m_activity = std::move(activity);
+    m_chart->showActivity(m_activity);
+    followShownNode(m_context.shownNode());
+    return error;
+}
+
+namespace {
+
+// n of an event node's id "event" + n; -1 for anything else.
+int64_t eventNumberOf(const core::TreeNode& node)
+{
+    const std::string id = core::ExtractValueFromTTreeNode(node, "id");
+    if (node.text() != "event" || !id.starts_with("event") || id.size() == 5)
+        return -1;
+    int64_t number = 0;
+    for (char c : id.substr(5)) {
+        if (c < '0' || c > '9' || number > (INT64_MAX - 9) / 10)
+            return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+} // namespace
+
+bool ActivityPane::selectEvent(qint64 eventNumber)
+{
+    core::TreeNode& root = m_context.capture().eventTree();
+    for (int i = 0; i < root.childCount(); ++i)
+        if (eventNumberOf(root.child(i)) == eventNumber) {
+            m_context.showNode(&root.child(i));
+            emit eventSelected();
+            return true;
+        }
+    return false;
+}
+
+void ActivityPane::followShownNode(core::TreeNode* node)
+{
+    // An attribute child shows its event's bars.
+    while (node && node->parent() && node->parent()->parent())
+        node = node->parent();
+    m_chart->highlightEvent(node ? eventNumberOf(*node) : -1);
+}
 
 void ActivityPane::showActivity()
 {

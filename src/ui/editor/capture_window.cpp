@@ -21,6 +21,7 @@
 #include "ui/editor/smart_search_runner.h"
 #include "ui/editor/task_model_pane.h"
 #include "ui/shell/app_context.h"
+#include "ui/visual/activity_chart_view.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,6 +42,8 @@ constexpr const char* kSplitGroup = "CaptureWindow";
 // a 1366 x 768 screen.
 constexpr int kMinimumEventRows = 8;
 constexpr int kMinimumImageHeight = 150;
+// Below about 290 pixels Qt Charts shortens the ten row labels to "...".
+constexpr int kChartHeight = 300;
 
 } // namespace
 
@@ -110,6 +113,10 @@ QWidget* CaptureWindow::createInfoPage()
     m_previewPane = new PreviewPane(*m_editor);
     connect(m_previewPane, &PreviewPane::thumbnailDoubleClicked, this, &CaptureWindow::thumbnailDoubleClicked);
     m_activityPane = new ActivityPane(*m_editor);
+    connect(m_activityPane, &ActivityPane::bigChartRequested, this, &CaptureWindow::bigChartRequested);
+    connect(m_activityPane, &ActivityPane::eventSelected, this, &CaptureWindow::updateNumbering);
+    // The recording's document is complete once its closing line is there.
+    connect(m_editor.get(), &EditorContext::simulationClosed, this, [this] { UpDateChart(); });
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_previewPane->thumbnailPanel(), 0, Qt::AlignTop);
@@ -127,6 +134,8 @@ QWidget* CaptureWindow::createInfoPage()
     vertical->addWidget(m_activityPane->chart());
     keepMinimumPaneSize(vertical);
     vertical->setStretchFactor(0, 1);
+    vertical->setStretchFactor(1, 0);
+    vertical->setSizes({ 1000, kChartHeight });
 
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -298,6 +307,8 @@ void CaptureWindow::UpDateDragEnables()
     m_beforeImagePane->setDragEnabled(enabled);
     m_afterImageStrip->setDragEnabled(enabled);
 }
+
+std::string CaptureWindow::UpDateChart() { return m_activityPane->UpDateChart(); }
 
 void CaptureWindow::updateNumbering() { m_eventTreePane->updateNumbering(); }
 

@@ -13,7 +13,7 @@
 //   | PreviewPane (drag to move)            | ActivityPane        |
 //   |                                       |  activity lines     |
 //   +---------------------------------------+---------------------+
-//   | activity chart area                                         |
+//   | ActivityChartView (double click: big chart)                 |
 //   +-------------------------------------------------------------+
 //
 // Page "Edit":
@@ -37,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class QLabel;
 class QTabWidget;
@@ -104,6 +105,9 @@ public:
     void UpDateDragEnables();
     void updateNumbering();
     void UpDateXMLHeader();
+    // Rebuilds the activity chart from the capture's simulation document;
+    // returns why it stayed empty, or an empty text.
+    std::string UpDateChart();
     // Brings the "Edit" page to the front.
     void showEditPage();
 
@@ -120,6 +124,8 @@ signals:
     // The before and after images of this node are to be shown.
     void imagesRequested(core::TreeNode* node);
     void thumbnailDoubleClicked();
+    // The activity chart was double-clicked: show it in the big chart.
+    void bigChartRequested();
     // Sent from the close handler, after the snapshots were released.
     void closed();
 

@@ -1,5 +1,6 @@
 #include "ui/editor/editor_context.h"
 
+#include "core/capture/event_records.h"
 #include "core/editor/tree_node.h"
 #include "core/shell/program_state.h"
 #include "ui/editor/event_tree_model.h"
@@ -88,6 +89,12 @@ void EditorContext::eventTreeReset()
 void EditorContext::activityLineAdded(const std::string& line) { emit activityLineAppended(QString::fromLatin1(line)); }
 
 void EditorContext::activityReset() { emit activityLinesReset(); }
+
+void EditorContext::simulationLineAdded(const std::string& line)
+{
+    if (line == core::kSimulationClosingLine)
+        emit simulationClosed();
+}
 
 void EditorContext::labelsChanged() { emit labelsUpdated(); }
 

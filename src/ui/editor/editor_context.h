@@ -75,6 +75,8 @@ signals:
     void activityLineAppended(const QString& line);
     void activityLinesReset();
     void labelsUpdated();
+    // "</simulation>" was appended: a recording's document is complete.
+    void simulationClosed();
     void previewUpdated();
 
 private:
@@ -86,6 +88,7 @@ private:
     void eventTreeReset() override;
     void activityLineAdded(const std::string& line) override;
     void activityReset() override;
+    void simulationLineAdded(const std::string& line) override;
     void labelsChanged() override;
     void previewChanged() override;
 

@@ -47,6 +47,7 @@ class OpeningProgressDialog;
 class RecoveryOffer;
 class TrayIcon;
 class LocalSettingsWindow;
+class BigChartWindow;
 class StoryboardWindow;
 
 // The program's frame: a multiple-document area holding the capture window
@@ -131,6 +132,10 @@ public:
     // Closes every capture window; one holding an unsaved recording asks
     // first. False when a window stayed open.
     bool closeCaptureWindows();
+    // The activity chart of a capture window, larger and zoomable; clicks
+    // on its bars select events of that window.
+    void showBigChart(CaptureWindow& window);
+    BigChartWindow* bigChartWindow() const { return m_bigChart; }
     SavingProgressDialog* savingDialog() const { return m_savingDialog; }
     OpeningProgressDialog* openingDialog() const { return m_openingDialog; }
 
@@ -246,6 +251,8 @@ private:
     bool m_echoToStandardError = false;
     LocalSettingsWindow* m_localSettings = nullptr;
     OpeningProgressDialog* m_openingDialog = nullptr;
+    BigChartWindow* m_bigChart = nullptr;
+    QPointer<CaptureWindow> m_bigChartOf;
     RecoveryOffer* m_recoveryOffer = nullptr;
     QMap<QString, QAction*> m_actions;
     QMap<QString, QToolBar*> m_toolBars;

@@ -76,6 +76,7 @@ QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
         [this, window](int imageNumber) { m_hotAreas->ZoomImage(*window, imageNumber); });
     connect(
         window, &CaptureWindow::thumbnailDoubleClicked, this, [this, window] { m_hotAreas->zoomThumbnail(*window); });
+    connect(window, &CaptureWindow::bigChartRequested, this, [this, window] { showBigChart(*window); });
     window->setCloseGuard([this](CaptureWindow& closing) { return confirmCaptureClose(closing); });
     connectEditorCommands(window);
     connect(window, &CaptureWindow::closed, this, [this, window] {

@@ -12,6 +12,7 @@
 #include "core/storage/project_writer.h"
 #include "platform/user_dialogs.h"
 #include "ui/capture/recovery_offer.h"
+#include "ui/editor/activity_pane.h"
 #include "ui/editor/capture_window.h"
 #include "ui/shell/app_context.h"
 #include "ui/storage/background_job.h"
@@ -19,6 +20,7 @@
 #include "ui/storage/preview_fallback.h"
 #include "ui/storage/progress_dialogs.h"
 #include "ui/system/local_settings_window.h"
+#include "ui/visual/big_chart_window.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,6 +46,24 @@ void MainWindow::createProjectWindows()
 {
     m_savingDialog = new SavingProgressDialog(this);
     m_openingDialog = new OpeningProgressDialog(this);
+    m_bigChart = new BigChartWindow(this);
+    connect(m_bigChart, &BigChartWindow::eventClicked, this, [this](qint64 eventNumber) {
+        if (!m_bigChartOf || !m_bigChartOf->activityPane().selectEvent(eventNumber))
+            return;
+        // The event is shown where it can be seen.
+        m_bigChartOf->showEditPage();
+    });
+}
+
+void MainWindow::showBigChart(CaptureWindow& window)
+{
+    if (m_bigChartOf && m_bigChartOf != &window)
+        disconnect(m_bigChartOf, nullptr, m_bigChart, nullptr);
+    if (m_bigChartOf != &window)
+        // The chart of a closed capture is not left on the screen.
+        connect(&window, &QObject::destroyed, m_bigChart, &QWidget::hide);
+    m_bigChartOf = &window;
+    m_bigChart->showActivity(window.activityPane().activity());
 }
 
 void MainWindow::Save1Click() { SaveClick(); }
@@ -114,6 +134,8 @@ bool MainWindow::SaveAll(const QString& chosenPath)
         message = outcome.message;
         if (!outcome.reloadError.empty())
             message += "\n" + outcome.reloadError;
+        if (const std::string chartError = window->UpDateChart(); !chartError.empty())
+            message += "\n" + chartError;
     } catch (const core::Error& error) {
         message = error.what();
     }
@@ -223,6 +245,8 @@ bool MainWindow::openProject(const QString& xmlPath, ProjectOpening opening)
         setStatusPanelText(latin(status));
         window->showEditPage();
         window->setWindowTitle(pathText(m_context.state.OpenFileName));
+        if (const std::string chartError = window->UpDateChart(); !chartError.empty())
+            messages.push_back(chartError);
     }
     for (const std::string& message : messages)
         report(message);
@@ -243,6 +267,7 @@ void MainWindow::recoverInterrupted()
     core::applyRecovered(std::move(*recording), window->capture(), m_context.bitmapList, m_context.reportLog);
     m_recoveryOffer->adopt(window->capture(), folder);
     window->UpDateTreeViewIcons();
+    window->UpDateChart();
     window->showEditPage();
     MySystemCheck();
     setStatusPanelText(latin(window->capture().LabelName));

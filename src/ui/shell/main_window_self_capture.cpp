@@ -39,6 +39,7 @@ void MainWindow::StopSelfCapture1Click()
     for (int i = 0; i < stores.eventTree().childCount(); ++i)
         target.appendEventNode(stores.eventTree().child(i).clone());
     addCaptureWindow(window);
+    window->UpDateChart();
     MySystemCheck();
 }
 

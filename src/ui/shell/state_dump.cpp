@@ -2,9 +2,12 @@
 
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
+#include "ui/editor/activity_pane.h"
 #include "ui/editor/capture_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/state_dump_geometry.h"
+#include "ui/visual/activity_chart_view.h"
+#include "ui/visual/big_chart_window.h"
 #include "ui/visual/storyboard_window.h"
 
 #include <QApplication>
@@ -15,6 +18,8 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QWidget>
 
 #include <csignal>
@@ -117,9 +122,13 @@ void StateDump::write()
         lines << "StoryboardShown=" + storyboard->shownImage();
         lines << "StoryboardNavigation=" + QString::number(storyboard->navigationBar().isVisible());
     }
-    if (const CaptureWindow* window = m_mainWindow.activeCaptureWindow())
+    if (const CaptureWindow* window = m_mainWindow.activeCaptureWindow()) {
         if (const auto* label = window->findChild<const QLabel*>("LabelFilepath"))
             lines << "LabelFilepath=" + label->text();
+        writeChart(*window, lines);
+    }
+    if (const BigChartWindow* big = m_mainWindow.bigChartWindow())
+        lines << QString("BigChart=%1 %2x%3").arg(big->isVisible()).arg(big->width()).arg(big->height());
     if (capture) {
         auto latin = [](const std::string& s) { return QString::fromLatin1(s.c_str()); };
         lines << "LabelID=" + latin(capture->LabelID) << "LabelName=" + latin(capture->LabelName)
@@ -148,6 +157,28 @@ void StateDump::write()
         return;
     file.write(lines.join('\n').toUtf8() + '\n');
     file.commit();
+}
+
+// The page shown, where the "Capture info" tab and the chart are on the
+// screen, and how many bars the chart holds.
+void StateDump::writeChart(const CaptureWindow& window, QStringList& lines) const
+{
+    const QTabBar* tabs = window.pages()->tabBar();
+    lines << "Page=" + window.pages()->tabText(window.pages()->currentIndex());
+    const QPoint infoTab = tabs->mapToGlobal(tabs->tabRect(0).center());
+    lines << QString("InfoTabCentre=%1,%2").arg(infoTab.x()).arg(infoTab.y());
+    const ActivityChartView* chart = window.activityPane().chart();
+    const auto& activity = chart->activity();
+    lines << "ChartBars=" + QString::number(activity ? activity->bars.size() : 0);
+    lines << "ChartMaximum=" + QString::number(activity ? activity->horizontalMaximum : 0);
+    if (chart->isVisible()) {
+        const QPoint topLeft = chart->viewport()->mapToGlobal(QPoint(0, 0));
+        lines << QString("ChartRect=%1,%2,%3,%4")
+                     .arg(topLeft.x())
+                     .arg(topLeft.y())
+                     .arg(chart->viewport()->width())
+                     .arg(chart->viewport()->height());
+    }
 }
 
 } // namespace gestalo::ui

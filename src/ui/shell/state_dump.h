@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 class QSocketNotifier;
 
 namespace gestalo::ui {
 
+class CaptureWindow;
 class MainWindow;
 
 // Writes what the windows show to the file named by $GESTALO_STATE_DUMP each
@@ -25,6 +27,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void writeChart(const CaptureWindow& window, QStringList& lines) const;
+
     MainWindow& m_mainWindow;
     QSocketNotifier* m_notifier = nullptr;
     QString m_path;
