@@ -1,13 +1,133 @@
 #include "core/editor/task_model_save.h"
 
+#include "core/editor/report_log_update.h"
+#include "core/editor/scenario_writer.h"
+#include "core/editor/task_model_reader.h"
+#include "core/editor/task_model_writer.h"
+#include "core/editor/xml_line_escaping.h"
 #include "core/shell/error.h"
+#include "core/storage/tree_text.h"
+#include "core/storage/xml_text.h"
+
+#include <pugixml.hpp>
 
 namespace gestalo::core {
 
-TaskModelSaveResult saveTaskModel(const std::filesystem::path&, const std::string&, TreeNode&,
-    std::vector<std::string>&, const TreeNode&, const TaskModelHeader&, TaskModelWriterState&)
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kClosingLine = "</simulation>";
+
+std::string rootLine(const std::string& simulationHeader)
 {
-    throw Error("Saving the task model is not built yet");
+    if (tagName(simulationHeader) == "simulation") {
+        if (std::optional<std::string> tag = wellFormedTagLine(simulationHeader, TagEnd::Start))
+            return *tag;
+    }
+    return "<simulation>";
+}
+
+} // namespace
+
+std::vector<std::string> closedProcessedDocument(
+    const std::vector<std::string>& processedDocument, const std::string& simulationHeader)
+{
+    std::vector<std::string> lines;
+    lines.reserve(processedDocument.size() + 2);
+    bool rootOpen = false;
+    for (size_t i = 0; i < processedDocument.size(); ++i) {
+        const std::string& line = processedDocument[i];
+        // Events mapped after a save follow its closing line; the one closing line goes last.
+        if (line == kClosingLine)
+            continue;
+        if (!rootOpen) {
+            if (i == 0 && line.rfind("<?xml", 0) == 0 && line.find("?>") != std::string::npos) {
+                lines.push_back(line);
+                continue;
+            }
+            rootOpen = true;
+            if (tagName(line) == "simulation") {
+                if (std::optional<std::string> tag = wellFormedTagLine(line, TagEnd::Start)) {
+                    lines.push_back(std::move(*tag));
+                    continue;
+                }
+            }
+            lines.push_back(rootLine(simulationHeader));
+        }
+        std::optional<std::string> tag;
+        if (!line.empty() && line[0] == '<')
+            tag = wellFormedTagLine(line, TagEnd::Empty);
+        lines.push_back(tag ? std::move(*tag) : storedCharacterData(line));
+    }
+    if (!rootOpen)
+        lines.push_back(rootLine(simulationHeader));
+    lines.emplace_back(kClosingLine);
+    return lines;
+}
+
+TaskModelSaveResult saveTaskModel(const fs::path& folder, const std::string& name, TreeNode& taskTree,
+    std::vector<std::string>& processedDocument, const TreeNode& eventTree, const TaskModelHeader& header,
+    TaskModelWriterState& state)
+{
+    return saveTaskModel(folder, name, taskTree, processedDocument, eventTree, header, state, FileSync::Flush);
+}
+
+TaskModelSaveResult saveTaskModel(const fs::path& folder, const std::string& name, TreeNode& taskTree,
+    std::vector<std::string>& processedDocument, const TreeNode& eventTree, const TaskModelHeader& header,
+    TaskModelWriterState& state, FileSync sync)
+{
+    // Everything is staged first and renamed together at the end: a save
+    // that fails on the way leaves the previous files, the trees and the
+    // writer state as they were.
+    TaskModelSaveResult result;
+    AtomicFileSet files(sync);
+    auto stage = [&](const fs::path& path, std::string_view text) {
+        files.stage(path, text);
+        result.written.push_back(path);
+    };
+    TaskModelWriterState next = state;
+
+    std::vector<std::string> events = closedProcessedDocument(processedDocument, header.simulationHeader);
+    stage(folder / (name + ".events"), joinLines(events));
+
+    const fs::path usiFile = folder / (name + ".usi");
+    const std::string usiText = joinLines(SaveTreeViewToXML3(taskTree, header, next));
+    stage(usiFile, usiText);
+    pugi::xml_document model;
+    parseXmlText(model, usiText, usiFile.string());
+    auto rebuilt = std::make_unique<TreeNode>();
+    try {
+        XMLToTree(model.document_element(), *rebuilt);
+    } catch (const Error& e) {
+        throw Error("\"" + usiFile.string() + "\": " + e.what());
+    }
+
+    const std::string scenario = joinLines(SaveTreeViewToXML4(*rebuilt, header, next));
+    stage(folder / "_scenario.xml", scenario);
+    stage(folder / (name + "_scenario.xml"), scenario);
+
+    stage(folder / (name + ".tree"), treeText(eventTree));
+
+    const fs::path logFile = folder / (name + ".log");
+    std::error_code ec;
+    if (fs::exists(logFile, ec)) {
+        std::string updated;
+        try {
+            updated = updatedReportLogText(
+                readTextFile(logFile, kMaxProjectFileBytes), countValidFlags(eventTree), logFile.string());
+        } catch (const Error& e) {
+            result.logUpdateError = e.what();
+        }
+        if (result.logUpdateError.empty())
+            stage(logFile, updated);
+    }
+
+    files.commit();
+    processedDocument = std::move(events);
+    adoptChildren(taskTree, std::move(rebuilt));
+    state = next;
+    return result;
 }
 
 } // namespace gestalo::core

@@ -5,6 +5,7 @@
 // scenario files, the event tree (N.tree) and the report log's evaluation.
 
 #include "core/editor/tree_node.h"
+#include "core/storage/atomic_file.h"
 
 #include <filesystem>
 #include <string>
@@ -25,9 +26,12 @@ struct TaskModelHeader {
     std::string LabelName;
     std::string LabelDescription;
     std::string LabelCaptureArea; // x="…" y="…" w="…" h="…"
-    std::string LabelResolution;  // resw="…" resh="…"
+    std::string LabelResolution; // resw="…" resh="…"
     double XMLScreenDiagonal = 22.0;
     std::string ActiveTaskModelpath;
+    // Line 0 of the capture's simulation document: starts a processed
+    // document that is still empty when the operator saves.
+    std::string simulationHeader;
 };
 
 struct TaskModelSaveResult {
@@ -40,10 +44,23 @@ struct TaskModelSaveResult {
 // The whole save into folder for project `name`: closes processedDocument
 // with "</simulation>" when it does not end with it, writes N.events, N.usi
 // (and rebuilds taskTree from it), "_scenario.xml" and N_scenario.xml, N.tree,
-// and updates N.log when it exists. Every file is written atomically.
-// Throws Error with a message naming the file when one cannot be written.
+// and updates N.log when it exists. The files are written atomically and
+// replaced together: when one cannot be written, Error names it and no file,
+// nor taskTree, processedDocument or state, is changed. A log that cannot be
+// updated is reported in logUpdateError and left as it was.
 TaskModelSaveResult saveTaskModel(const std::filesystem::path& folder, const std::string& name, TreeNode& taskTree,
     std::vector<std::string>& processedDocument, const TreeNode& eventTree, const TaskModelHeader& header,
     TaskModelWriterState& state);
+// The same with a choice of disk flushing (tests and benchmarks skip it).
+TaskModelSaveResult saveTaskModel(const std::filesystem::path& folder, const std::string& name, TreeNode& taskTree,
+    std::vector<std::string>& processedDocument, const TreeNode& eventTree, const TaskModelHeader& header,
+    TaskModelWriterState& state, FileSync sync);
+
+// The processed simulation document as the save writes it: the header first
+// (the simulation header when the document is empty), the mapped event
+// lines with their values made safe, and one closing "</simulation>" last,
+// also when events were mapped after an earlier save had closed it.
+std::vector<std::string> closedProcessedDocument(
+    const std::vector<std::string>& processedDocument, const std::string& simulationHeader);
 
 } // namespace gestalo::core

@@ -1,0 +1,302 @@
+#include "core/editor/task_model_save.h"
+
+#include "core/capture/capture.h"
+#include "core/capture/event_records.h"
+#include "core/editor/task_model_reader.h"
+#include "core/editor/task_model_test_support.h"
+#include "core/shell/error.h"
+#include "core/storage/storage_test_support.h"
+#include "core/storage/tree_text.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace gestalo::core;
+using namespace gestalo::testing_support;
+
+namespace {
+
+const std::string kModel = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<taskmodel id=\"7\" name=\"Shop\">\n"
+                           "  <task id=\"t1\" name=\"Log in\" type=\"abstraction\">\n"
+                           "    <task id=\"t2\" name=\"Type name\" type=\"interaction\"/>\n"
+                           "  </task>\n"
+                           "  <task id=\"t3\" name=\"Buy &amp; pay\" type=\"interaction\"/>\n"
+                           "  <enabling><source sourceId=\"t1\"/><target targetId=\"t3\"/></enabling>\n"
+                           "</taskmodel>\n";
+
+const std::string kLog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                         "<SimulationReport>\r\n"
+                         "<mousePress accuracy =\"-1\" missRate=\"-1\"/>\r\n"
+                         "<keyboardPress accuracy =\"-1\" missRate=\"-1\"/>\r\n"
+                         "<simActions>\r\n"
+                         "<action id=\"event1\" type=\"mousePress\" time=\"10\" valid=\"1\" />\r\n"
+                         "<action id=\"event2\" type=\"keyPress\" time=\"20\" valid=\"1\"/>\r\n"
+                         "</simActions>\r\n"
+                         "</SimulationReport>\r\n";
+
+// A capture with two recorded events and the model loaded, as the
+// capture window holds them when the operator saves.
+class TaskModelSave : public testing::Test {
+protected:
+    TaskModelSave()
+    {
+        AddEventsNode(capture, "event", "1", "10", "LeftButtonDown", "5", "6", "", "0", "0", "0", "1", " ");
+        AddEventsNode(capture, "event", "2", "20", "KeyDown", "", "", "97", "0", "0", "0", "0", "Q&A <b> \"x\"");
+        putFile(folder.path() / "shop.usi", kModel);
+        loadTaskModel(capture.taskTree(), folder.path() / "shop.usi");
+        header = testHeader();
+    }
+
+    // Drops event i onto the task with the given id, as the mapping does.
+    void map(int event, const std::string& taskId)
+    {
+        const std::string text = TakeString(capture.eventTree().child(event));
+        TreeNode* task = taskWithId(taskId);
+        ASSERT_TRUE(task) << taskId;
+        task->addChild(text);
+        if (capture.MemoHidden.empty())
+            capture.MemoHidden.push_back(header.simulationHeader);
+        capture.MemoHidden.push_back(text);
+    }
+
+    TreeNode* taskWithId(const std::string& id)
+    {
+        TreeNode* task = nullptr;
+        capture.taskTree().forEachDescendant([&](const TreeNode& node, int) {
+            if (node.text() == "task" && node.firstChild() && node.firstChild()->text() == "id=\"" + id + "\"")
+                task = const_cast<TreeNode*>(&node);
+        });
+        return task;
+    }
+
+    TaskModelSaveResult save()
+    {
+        return saveTaskModel(folder.path(), "N", capture.taskTree(), capture.MemoHidden, capture.eventTree(), header,
+            state, FileSync::None);
+    }
+
+    fs::path file(const std::string& name) const { return folder.path() / name; }
+
+    TempFolder folder;
+    Capture capture;
+    TaskModelHeader header;
+    TaskModelWriterState state;
+};
+
+TEST_F(TaskModelSave, WritesEveryFileWellFormedAndRebuildsTheTree)
+{
+    map(0, "t2");
+    map(1, "t2");
+    putFile(file("N.log"), kLog);
+
+    const TaskModelSaveResult result = save();
+
+    EXPECT_EQ(result.written,
+        (std::vector<fs::path> { file("N.events"), file("N.usi"), file("_scenario.xml"), file("N_scenario.xml"),
+            file("N.tree"), file("N.log") }));
+    EXPECT_EQ(result.logUpdateError, "");
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        if (entry.path().extension() != ".tree")
+            EXPECT_EQ(xmlProblem(fileText(entry.path())), "") << entry.path();
+    }
+    EXPECT_EQ(fileText(file("N.tree")), treeText(capture.eventTree()));
+    EXPECT_EQ(fileText(file("_scenario.xml")), fileText(file("N_scenario.xml")));
+
+    const std::string mapped2 = "<event  id=\"event2\" time=\"20\" type=\"KeyDown\" description=\"Q&amp;A &lt;b> "
+                                "&quot;x&quot;\" x=\"\" y=\"\" key=\"97\" text=\"0\" before=\"\" after=\"\" x1=\"\" "
+                                "y1=\"\" x2=\"\" y2=\"\" fail=\"0\" immersive=\"0\" valid=\"0\"/>";
+    // The scenario is written from the rebuilt tree, whose values are escaped in full.
+    const std::string scenario2 = "<event  id=\"event2\" time=\"20\" type=\"KeyDown\" description=\"Q&amp;A &lt;b&gt; "
+                                  "&quot;x&quot;\" x=\"\" y=\"\" key=\"97\" text=\"0\" before=\"\" after=\"\" x1=\"\" "
+                                  "y1=\"\" x2=\"\" y2=\"\" fail=\"0\" immersive=\"0\" valid=\"0\"/>";
+    EXPECT_EQ(splitLines(fileText(file("N.events"))),
+        (std::vector<std::string> {
+            header.simulationHeader, TakeString(capture.eventTree().child(0)), mapped2, "</simulation>" }));
+    EXPECT_EQ(capture.MemoHidden, splitLines(fileText(file("N.events"))));
+
+    const std::vector<std::string> scenario = splitLines(fileText(file("N_scenario.xml")));
+    EXPECT_EQ(std::vector<std::string>(scenario.begin() + 2, scenario.end()),
+        (std::vector<std::string> { "<taskrule id=\"t1\" name=\"Log in\"/>", "<taskrule id=\"t2\" name=\"Type name\">",
+            TakeString(capture.eventTree().child(0)), scenario2, "</taskrule>",
+            "<taskrule id=\"t3\" name=\"Buy &amp; pay\"/>", "</scenario>" }));
+
+    // The mapped events are element nodes of the rebuilt tree now.
+    const TreeNode* t2 = taskWithId("t2");
+    ASSERT_TRUE(t2);
+    ASSERT_EQ(t2->childCount(), 5);
+    EXPECT_EQ(t2->child(3).text(), "event");
+    EXPECT_EQ(t2->child(3).childCount(), 17);
+    EXPECT_EQ(t2->child(4).child(3).text(), "description=\"Q&A <b> \"x\"\"");
+
+    pugi::xml_document log;
+    ASSERT_TRUE(log.load_file(file("N.log").c_str()));
+    EXPECT_STREQ(log.document_element().child("mousePress").attribute("accuracy").value(), "1");
+    EXPECT_STREQ(log.document_element().child("keyboardPress").attribute("missRate").value(), "1");
+    EXPECT_STREQ(log.document_element().child("simActions").last_child().attribute("valid").value(), "0");
+}
+
+TEST_F(TaskModelSave, SecondSaveWritesTheEventLineThenItsAttributeTexts)
+{
+    map(0, "t3");
+    save();
+    const std::string events = fileText(file("N.events"));
+    const std::string scenario = fileText(file("N_scenario.xml"));
+
+    save();
+
+    const std::vector<std::string> usi = splitLines(fileText(file("N.usi")));
+    const auto line = std::find(usi.begin(), usi.end(), TakeString(capture.eventTree().child(0)));
+    ASSERT_NE(line, usi.end());
+    EXPECT_EQ(std::vector<std::string>(line + 1, line + 4),
+        (std::vector<std::string> { "id=\"event1\"", "time=\"10\"", "type=\"LeftButtonDown\"" }));
+    EXPECT_EQ(xmlProblem(fileText(file("N.usi"))), "");
+    EXPECT_EQ(fileText(file("N.events")), events); // closed once
+    EXPECT_EQ(fileText(file("N_scenario.xml")), scenario);
+}
+
+TEST_F(TaskModelSave, EventsMappedAfterASaveGoBeforeTheClosingLine)
+{
+    map(0, "t3");
+    save();
+    map(1, "t1");
+    save();
+    const std::vector<std::string> events = splitLines(fileText(file("N.events")));
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events.back(), "</simulation>");
+    EXPECT_EQ(xmlProblem(fileText(file("N.events"))), "");
+}
+
+TEST_F(TaskModelSave, NothingMappedWritesTheFilesWithTheHeader)
+{
+    save();
+    EXPECT_EQ(splitLines(fileText(file("N.events"))),
+        (std::vector<std::string> { header.simulationHeader, "</simulation>" }));
+
+    // A capture without a simulation document still gets a root element.
+    capture.MemoHidden.clear();
+    header.simulationHeader.clear();
+    save();
+    EXPECT_EQ(splitLines(fileText(file("N.events"))), (std::vector<std::string> { "<simulation>", "</simulation>" }));
+    EXPECT_EQ(xmlProblem(fileText(file("N_scenario.xml"))), "");
+}
+
+TEST_F(TaskModelSave, LogThatDoesNotParseIsReportedAndLeftAsItWas)
+{
+    const std::string broken = "<SimulationReport>\r\n<simActions>\r\n";
+    putFile(file("N.log"), broken);
+
+    const TaskModelSaveResult result = save();
+
+    EXPECT_NE(result.logUpdateError.find(file("N.log").string()), std::string::npos) << result.logUpdateError;
+    EXPECT_EQ(fileText(file("N.log")), broken);
+    EXPECT_EQ(result.written.size(), 5u);
+    EXPECT_TRUE(fs::exists(file("N_scenario.xml")));
+}
+
+TEST_F(TaskModelSave, NoLogFileNoLogWritten)
+{
+    EXPECT_EQ(save().written.size(), 5u);
+    EXPECT_FALSE(fs::exists(file("N.log")));
+}
+
+// A save that cannot write one of its files changes none of them, nor
+// the trees and the writer state, and leaves no temporary file behind.
+TEST_F(TaskModelSave, FailingWriteLeavesEveryEarlierFileIntact)
+{
+    map(0, "t3");
+    putFile(file("N.log"), kLog);
+    for (const char* name : { "N.events", "N.usi", "_scenario.xml", "N.tree" })
+        putFile(file(name), std::string("old ") + name);
+    fs::create_directory(file("N_scenario.xml")); // in the way of the scenario
+    const auto before = folderState(folder.path());
+    const std::string tree = treeText(capture.taskTree());
+    const std::vector<std::string> document = capture.MemoHidden;
+    state.TaskRuleEnding = "/>";
+
+    try {
+        save();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("N_scenario.xml"), std::string::npos) << e.what();
+    }
+
+    EXPECT_EQ(folderState(folder.path()), before);
+    EXPECT_EQ(fileText(file("N.usi")), "old N.usi");
+    EXPECT_EQ(fileText(file("N.log")), kLog);
+    EXPECT_EQ(treeText(capture.taskTree()), tree);
+    EXPECT_EQ(capture.MemoHidden, document);
+    EXPECT_EQ(state.TaskRuleEnding, "/>");
+}
+
+TEST_F(TaskModelSave, ReadOnlyFolderIsReportedAndChangesNothing)
+{
+    putFile(file("N.usi"), "old");
+    const auto before = folderState(folder.path());
+    {
+        ReadOnlyFolder readOnly(folder.path());
+        EXPECT_THROW(save(), Error);
+    }
+    EXPECT_EQ(folderState(folder.path()), before);
+}
+
+struct DocumentCase {
+    const char* name;
+    std::vector<std::string> document;
+    std::vector<std::string> written;
+};
+
+class ProcessedDocument : public testing::TestWithParam<DocumentCase> { };
+
+TEST_P(ProcessedDocument, IsClosedOnceAndWellFormed)
+{
+    const std::vector<std::string> written = closedProcessedDocument(GetParam().document, "<simulation id=\"h\">");
+    EXPECT_EQ(written, GetParam().written);
+    std::string text;
+    for (const std::string& line : written)
+        text += line + "\n";
+    EXPECT_EQ(xmlProblem(text), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, ProcessedDocument,
+    testing::Values(DocumentCase { "closing_line_added", { "<simulation id=\"1\">", "<event  id=\"event1\"/>" },
+                        { "<simulation id=\"1\">", "<event  id=\"event1\"/>", "</simulation>" } },
+        DocumentCase { "closing_line_kept_once",
+            { "<simulation id=\"1\">", "<event  id=\"event1\"/>", "</simulation>" },
+            { "<simulation id=\"1\">", "<event  id=\"event1\"/>", "</simulation>" } },
+        DocumentCase { "empty_document_starts_with_the_header", {}, { "<simulation id=\"h\">", "</simulation>" } },
+        DocumentCase { "mapped_after_a_save",
+            { "<simulation id=\"1\">", "<event  id=\"event1\"/>", "</simulation>", "<event  id=\"event2\"/>" },
+            { "<simulation id=\"1\">", "<event  id=\"event1\"/>", "<event  id=\"event2\"/>", "</simulation>" } },
+        // Dropping an attribute child maps "/>", which stays as text.
+        DocumentCase { "attribute_child_mapped", { "<simulation id=\"1\">", "/>", "" },
+            { "<simulation id=\"1\">", "/>", "", "</simulation>" } },
+        DocumentCase { "special_characters",
+            { "<simulation id=\"1\" name=\"a&b\">", "<event  description=\"<&>\"/>", "x < y & z" },
+            { "<simulation id=\"1\" name=\"a&amp;b\">", "<event  description=\"&lt;&amp;>\"/>", "x &lt; y &amp; z",
+                "</simulation>" } },
+        DocumentCase { "header_missing", { "<event  id=\"event1\"/>" },
+            { "<simulation id=\"h\">", "<event  id=\"event1\"/>", "</simulation>" } }),
+    [](const testing::TestParamInfo<DocumentCase>& info) { return info.param.name; });
+
+TEST(ProcessedDocumentLines, AnyMixGivesOneWellFormedDocument)
+{
+    const char* const lines[] = { "<simulation id=\"1\" name=\"a&b\">", "<simulation>", "</simulation>",
+        "<event  id=\"event1\" description=\"<&>\"/>", "<event  id=\"event2\"", "/>", "", "x < y & z",
+        "<?xml version=\"1.0\"?>", "<other a=\"1\">", "</other>", "]]>", "<event  a=\"1\" a=\"2\"/>" };
+    std::mt19937 random(2024);
+    for (int round = 0; round < 1000; ++round) {
+        std::vector<std::string> document(random() % 8);
+        for (std::string& line : document)
+            line = lines[random() % std::size(lines)];
+        const std::vector<std::string> written = closedProcessedDocument(document, random() % 2 ? "" : lines[0]);
+        std::string text;
+        for (const std::string& line : written)
+            text += line + "\n";
+        ASSERT_EQ(xmlProblem(text), "") << text;
+        EXPECT_EQ(closedProcessedDocument(written, ""), written) << text;
+    }
+}
+
+} // namespace

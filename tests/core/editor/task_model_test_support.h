@@ -1,0 +1,157 @@
+#pragma once
+
+// Small task-model trees written as indented text, and the header every
+// writer test uses.
+
+#include "core/editor/task_model_save.h"
+#include "core/storage/tree_text.h"
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gestalo::testing_support {
+
+// Two blanks per level stand for the TABs of the tree-text form.
+inline std::unique_ptr<core::TreeNode> treeFrom(std::string_view indented)
+{
+    std::string text;
+    bool lineStart = true;
+    for (size_t i = 0; i < indented.size(); ++i) {
+        if (lineStart && indented.substr(i, 2) == "  ") {
+            text += '\t';
+            ++i;
+            continue;
+        }
+        lineStart = indented[i] == '\n';
+        text += indented[i];
+    }
+    return core::parseTreeText(text, "test");
+}
+
+inline core::TaskModelHeader testHeader()
+{
+    core::TaskModelHeader header;
+    header.LabelID = "c1";
+    header.LabelName = "Shop";
+    header.LabelDescription = "desc";
+    header.LabelCaptureArea = "x=\"0\" y=\"0\" w=\"800\" h=\"600\"";
+    header.LabelResolution = "resw=\"1920\" resh=\"1080\"";
+    header.XMLScreenDiagonal = 22.0;
+    header.ActiveTaskModelpath = "/models/shop.usi";
+    header.simulationHeader = "<simulation id=\"c1\" name=\"Shop\"  x=\"0\" y=\"0\" w=\"800\" h=\"600\" "
+                              "description=\"desc\" resw=\"1920\" resh=\"1080\">";
+    return header;
+}
+
+inline const std::string kTaskModelHeaderLine = "<taskmodel id=\"c1\" name=\"Shop\" description=\"desc\" x=\"0\" "
+                                                "y=\"0\" w=\"800\" h=\"600\" resw=\"1920\" resh=\"1080\" diag=\"22\" "
+                                                "path=\"shop.usi\" >";
+inline const std::string kScenarioHeaderLine = "<scenario id=\"c1\" name=\"Shop\" description=\"desc\" x=\"0\" "
+                                               "y=\"0\" w=\"800\" h=\"600\" resw=\"1920\" resh=\"1080\" diag=\"22\" "
+                                               "path=\"shop.usi\" >";
+
+inline std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+namespace detail {
+
+inline bool isReferenceAt(std::string_view text, size_t at)
+{
+    const size_t end = text.find(';', at);
+    if (end == std::string_view::npos)
+        return false;
+    const std::string_view name = text.substr(at + 1, end - at - 1);
+    if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos")
+        return true;
+    if (name.size() < 2 || name[0] != '#')
+        return false;
+    const bool hex = name[1] == 'x';
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    if (digits.empty())
+        return false;
+    unsigned long value = 0;
+    for (char c : digits) {
+        const bool digit = (c >= '0' && c <= '9') || (hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'));
+        if (!digit || value > 0x10FFFF)
+            return false;
+        value = value * (hex ? 16 : 10) + unsigned(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return value > 0 && value <= 0x10FFFF;
+}
+
+// What pugixml lets pass but a strict reader refuses: a bare "&", a "<"
+// inside an attribute value, "]]>" in text.
+inline std::string strictProblem(std::string_view text)
+{
+    bool inTag = false;
+    char quote = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else if (c == '<')
+                return "\"<\" in an attribute value at offset " + std::to_string(i);
+            else if (c == '&' && !isReferenceAt(text, i))
+                return "bare \"&\" in an attribute value at offset " + std::to_string(i);
+        } else if (inTag) {
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                inTag = false;
+        } else if (c == '<') {
+            inTag = true;
+        } else if (c == '&' && !isReferenceAt(text, i)) {
+            return "bare \"&\" in text at offset " + std::to_string(i);
+        } else if (text.substr(i, 3) == "]]>") {
+            return "\"]]>\" in text at offset " + std::to_string(i);
+        }
+    }
+    return {};
+}
+
+} // namespace detail
+
+// Empty when the text is well-formed XML with one root element, otherwise
+// the reason. pugixml alone is lenient about several of these.
+inline std::string xmlProblem(const std::string& text)
+{
+    pugi::xml_document document;
+    const pugi::xml_parse_result result
+        = document.load_string(text.c_str(), pugi::parse_default | pugi::parse_declaration);
+    if (!result)
+        return std::string(result.description()) + " at offset " + std::to_string(result.offset);
+    int roots = 0;
+    for (pugi::xml_node node : document.children())
+        roots += node.type() == pugi::node_element;
+    if (roots != 1)
+        return std::to_string(roots) + " root elements";
+    for (pugi::xml_node node = document.first_child(); node;) {
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute()) {
+                if (std::string_view(a.name()) == b.name())
+                    return std::string("attribute ") + a.name() + " twice in <" + node.name() + ">";
+            }
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling())
+            node = node.parent();
+        if (node)
+            node = node.next_sibling();
+    }
+    return detail::strictProblem(text);
+}
+
+} // namespace gestalo::testing_support
