@@ -81,16 +81,18 @@ fs::path copyTaskModelIntoFolder(const fs::path& source, const fs::path& folder)
     return target;
 }
 
-TaskModelHeader taskModelHeader(const CaptureLabels& labels, const ProgramState& state)
+TaskModelHeader taskModelHeader(const Capture& capture, const ProgramState& state)
 {
     TaskModelHeader header;
-    header.LabelID = labels.LabelID;
-    header.LabelName = labels.LabelName;
-    header.LabelDescription = labels.LabelDescription;
-    header.LabelCaptureArea = labels.LabelCaptureArea;
-    header.LabelResolution = labels.LabelResolution;
+    header.LabelID = capture.LabelID;
+    header.LabelName = capture.LabelName;
+    header.LabelDescription = capture.LabelDescription;
+    header.LabelCaptureArea = capture.LabelCaptureArea;
+    header.LabelResolution = capture.LabelResolution;
     header.XMLScreenDiagonal = state.XMLScreenDiagonal;
     header.ActiveTaskModelpath = state.ActiveTaskModelpath;
+    if (!capture.simulationLines().empty())
+        header.simulationHeader = capture.simulationLines().front();
     return header;
 }
 

@@ -16,7 +16,7 @@
 
 namespace gestalo::core {
 
-struct CaptureLabels;
+class Capture;
 struct ProgramState;
 class TreeNode;
 
@@ -64,7 +64,8 @@ void revertTaskMapping(const TaskMapping& mapping, TreeNode& task, std::vector<s
 std::filesystem::path copyTaskModelIntoFolder(const std::filesystem::path& source, const std::filesystem::path& folder);
 
 // The header of the task model and scenario files, from the capture's
-// labels, the profile's screen diagonal and the task model loaded last.
-TaskModelHeader taskModelHeader(const CaptureLabels& labels, const ProgramState& state);
+// labels and simulation header, the profile's screen diagonal and the task
+// model loaded last.
+TaskModelHeader taskModelHeader(const Capture& capture, const ProgramState& state);
 
 } // namespace gestalo::core
