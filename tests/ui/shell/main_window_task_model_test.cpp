@@ -160,8 +160,11 @@ TEST_F(MainWindowTaskModelTest, SavingACaptureWithoutAProjectFolderWritesNothing
     capture->capture().taskTree().addChild("taskmodel").addChild("task");
     const size_t files = static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 
+    // A save that went ahead would ask about the result.
+    ModalAnswerer answerer([](QWidget* modal) { QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection); });
     window.action("SaveSimulationFileEmptyScenario1")->trigger();
 
+    EXPECT_TRUE(answerer.seen.isEmpty());
     EXPECT_THAT(dialogs.messages, ElementsAre(std::string(core::kSaveProjectFirstMessage)));
     EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator())), files);
     EXPECT_FALSE(fs::exists(folder / "proj.usi"));
