@@ -1,11 +1,13 @@
 #include "core/editor/task_model_save.h"
 
+#include "core/capture/capture.h"
 #include "core/editor/report_log_update.h"
 #include "core/editor/scenario_writer.h"
 #include "core/editor/task_model_reader.h"
 #include "core/editor/task_model_writer.h"
 #include "core/editor/xml_line_escaping.h"
 #include "core/shell/error.h"
+#include "core/shell/program_state.h"
 #include "core/storage/tree_text.h"
 #include "core/storage/xml_text.h"
 
@@ -29,6 +31,21 @@ std::string rootLine(const std::string& simulationHeader)
 }
 
 } // namespace
+
+TaskModelHeader taskModelHeaderOf(const Capture& capture, const ProgramState& state)
+{
+    TaskModelHeader header;
+    header.LabelID = capture.LabelID;
+    header.LabelName = capture.LabelName;
+    header.LabelDescription = capture.LabelDescription;
+    header.LabelCaptureArea = capture.LabelCaptureArea;
+    header.LabelResolution = capture.LabelResolution;
+    header.XMLScreenDiagonal = state.XMLScreenDiagonal;
+    header.ActiveTaskModelpath = state.ActiveTaskModelpath;
+    if (!capture.simulationLines().empty())
+        header.simulationHeader = capture.simulationLines().front();
+    return header;
+}
 
 std::vector<std::string> closedProcessedDocument(
     const std::vector<std::string>& processedDocument, const std::string& simulationHeader)

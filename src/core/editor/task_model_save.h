@@ -34,6 +34,13 @@ struct TaskModelHeader {
     std::string simulationHeader;
 };
 
+class Capture;
+struct ProgramState;
+
+// The header of the active capture: its labels, its simulation document's
+// first line, and XMLScreenDiagonal and ActiveTaskModelpath of the program.
+TaskModelHeader taskModelHeaderOf(const Capture& capture, const ProgramState& state);
+
 struct TaskModelSaveResult {
     std::vector<std::filesystem::path> written;
     // Set when N.log exists but could not be brought up to date; the other

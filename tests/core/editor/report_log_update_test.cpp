@@ -2,6 +2,7 @@
 
 #include "core/editor/task_model_test_support.h"
 #include "core/shell/error.h"
+#include "core/storage/storage_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,20 @@ TEST(LogEvaluationText, RefusesTextThatIsNotXml)
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("/p/N.log"), std::string::npos) << e.what();
     }
+}
+
+TEST(UpDateLogFile, RewritesTheFileOrLeavesItAsItWas)
+{
+    TempFolder folder;
+    const fs::path log = folder.path() / "N.log";
+    putFile(log, logWith(key(1, "keyPress")));
+    UpDateLogFile(log, *treeFrom(event(1, "KeyDown", 0)));
+    EXPECT_EQ(evaluate(fileText(log)).summary.at("keyboardPress"), "0/1");
+
+    const std::string broken = "<SimulationReport>\r\n<simActions>\r\n";
+    putFile(log, broken);
+    EXPECT_THROW(UpDateLogFile(log, *treeFrom(event(1, "KeyDown", 0))), Error);
+    EXPECT_EQ(fileText(log), broken);
 }
 
 } // namespace

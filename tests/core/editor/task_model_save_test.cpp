@@ -5,6 +5,7 @@
 #include "core/editor/task_model_reader.h"
 #include "core/editor/task_model_test_support.h"
 #include "core/shell/error.h"
+#include "core/shell/program_state.h"
 #include "core/storage/storage_test_support.h"
 #include "core/storage/tree_text.h"
 
@@ -46,7 +47,17 @@ protected:
         AddEventsNode(capture, "event", "2", "20", "KeyDown", "", "", "97", "0", "0", "0", "0", "Q&A <b> \"x\"");
         putFile(folder.path() / "shop.usi", kModel);
         loadTaskModel(capture.taskTree(), folder.path() / "shop.usi");
-        header = testHeader();
+        // The header as the capture window hands it over.
+        const TaskModelHeader labels = testHeader();
+        capture.LabelID = labels.LabelID;
+        capture.LabelName = labels.LabelName;
+        capture.LabelDescription = labels.LabelDescription;
+        capture.LabelCaptureArea = labels.LabelCaptureArea;
+        capture.LabelResolution = labels.LabelResolution;
+        capture.setSimulationLines({ labels.simulationHeader, "<task id=\"task1\"/>", "</simulation>" });
+        program.XMLScreenDiagonal = labels.XMLScreenDiagonal;
+        program.ActiveTaskModelpath = labels.ActiveTaskModelpath;
+        header = taskModelHeaderOf(capture, program);
     }
 
     // Drops event i onto the task with the given id, as the mapping does.
@@ -81,6 +92,7 @@ protected:
 
     TempFolder folder;
     Capture capture;
+    ProgramState program;
     TaskModelHeader header;
     TaskModelWriterState state;
 };
@@ -117,6 +129,9 @@ TEST_F(TaskModelSave, WritesEveryFileWellFormedAndRebuildsTheTree)
     EXPECT_EQ(capture.MemoHidden, splitLines(fileText(file("N.events"))));
 
     const std::vector<std::string> scenario = splitLines(fileText(file("N_scenario.xml")));
+    ASSERT_GE(scenario.size(), 2u);
+    EXPECT_EQ(scenario[1], kScenarioHeaderLine);
+    EXPECT_EQ(splitLines(fileText(file("N.usi")))[1], kTaskModelHeaderLine);
     EXPECT_EQ(std::vector<std::string>(scenario.begin() + 2, scenario.end()),
         (std::vector<std::string> { "<taskrule id=\"t1\" name=\"Log in\"/>", "<taskrule id=\"t2\" name=\"Type name\">",
             TakeString(capture.eventTree().child(0)), scenario2, "</taskrule>",
