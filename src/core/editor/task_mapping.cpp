@@ -1,6 +1,5 @@
 #include "core/editor/task_mapping.h"
 
-#include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "core/editor/task_model_reader.h"
 #include "core/editor/tree_node.h"
@@ -79,21 +78,6 @@ fs::path copyTaskModelIntoFolder(const fs::path& source, const fs::path& folder)
             + target.string() + ": " + e.what());
     }
     return target;
-}
-
-TaskModelHeader taskModelHeader(const Capture& capture, const ProgramState& state)
-{
-    TaskModelHeader header;
-    header.LabelID = capture.LabelID;
-    header.LabelName = capture.LabelName;
-    header.LabelDescription = capture.LabelDescription;
-    header.LabelCaptureArea = capture.LabelCaptureArea;
-    header.LabelResolution = capture.LabelResolution;
-    header.XMLScreenDiagonal = state.XMLScreenDiagonal;
-    header.ActiveTaskModelpath = state.ActiveTaskModelpath;
-    if (!capture.simulationLines().empty())
-        header.simulationHeader = capture.simulationLines().front();
-    return header;
 }
 
 } // namespace gestalo::core

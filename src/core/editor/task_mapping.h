@@ -3,10 +3,8 @@
 // Mapping recorded events onto the tasks of the loaded task model, and the
 // rules around loading and saving it that do not depend on a window: which
 // drops are taken, what a mapping adds to the task-model tree and to the
-// processed simulation document (and how to take it back), where the loaded
-// file is copied, and what the header of the written files is made of.
-
-#include "core/editor/task_model_save.h"
+// processed simulation document (and how to take it back), and where the
+// loaded file is copied.
 
 #include <cstddef>
 #include <filesystem>
@@ -16,7 +14,6 @@
 
 namespace gestalo::core {
 
-class Capture;
 struct ProgramState;
 class TreeNode;
 
@@ -62,10 +59,5 @@ void revertTaskMapping(const TaskMapping& mapping, TreeNode& task, std::vector<s
 // name, replacing a file of that name; nothing when it already is that file.
 // Returns the copy's path. Throws Error naming both files when it fails.
 std::filesystem::path copyTaskModelIntoFolder(const std::filesystem::path& source, const std::filesystem::path& folder);
-
-// The header of the task model and scenario files, from the capture's
-// labels and simulation header, the profile's screen diagonal and the task
-// model loaded last.
-TaskModelHeader taskModelHeader(const Capture& capture, const ProgramState& state);
 
 } // namespace gestalo::core

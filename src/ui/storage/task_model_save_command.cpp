@@ -34,7 +34,7 @@ bool saveActiveTaskModel(CaptureWindow* window, AppContext& context, WarningDial
     try {
         paths = core::ProjectPaths::fromState(state);
         result = core::saveTaskModel(paths.folder, paths.name, capture.taskTree(), capture.MemoHidden,
-            capture.eventTree(), core::taskModelHeader(capture, state), state.TaskModelWriter);
+            capture.eventTree(), core::taskModelHeaderOf(capture, state), state.TaskModelWriter);
     } catch (const core::Error& error) {
         // The writer may have got as far as rebuilding the tree.
         capture.notifyTaskTreeReset();
