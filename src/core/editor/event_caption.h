@@ -14,4 +14,10 @@ class TreeNode;
 // children; any other node shows its own text.
 std::string eventCaption(const TreeNode& node);
 
+// How the task-model tree shows a node: a task by its name attribute
+// ("task: Log in"), a mapped event as the event tree shows it, whether it is
+// still the one-line text a drop added or the element node a save rebuilt;
+// anything else by its text.
+std::string taskTreeCaption(const TreeNode& node);
+
 } // namespace gestalo::core

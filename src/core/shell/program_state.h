@@ -4,6 +4,8 @@
 // reference to whatever needs it; tests make their own. Names and start
 // values are those the rest of the program and its files use.
 
+#include "core/editor/task_model_save.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -116,6 +118,9 @@ struct ProgramState {
     bool SelectFromTo = false;
     TreeNode* SelectFromNode = nullptr;
     int StoryBoardIndex = 0;
+    // LastOpenTag, LastOpenLevel and TaskRuleEnding of the task model and
+    // scenario writers, kept from one task-model save to the next.
+    TaskModelWriterState TaskModelWriter;
     bool StepByStep = false;
 
     // Local settings profile.

@@ -150,7 +150,7 @@ QWidget* CaptureWindow::createEditPage()
     page->setObjectName("TabSheetEdit");
 
     m_flagActions = new FlagCommandActions(*m_editor, m_context.dialogs, this);
-    m_taskModelPane = new TaskModelPane(*m_editor);
+    m_taskModelPane = new TaskModelPane(*m_editor, m_context.dialogs);
     m_eventTreePane = new EventTreePane(*m_editor, *m_flagActions);
     m_fieldsPanel = new EventFieldsPanel(*m_editor);
     m_beforeImagePane = new BeforeImagePane(*m_editor, m_context.bitmapList);
@@ -171,10 +171,13 @@ QWidget* CaptureWindow::createEditPage()
             m_fieldsPanel->field(F::X2), m_fieldsPanel->field(F::Y2) };
         m_imageDrops = new ImageDrops(*m_editor, m_context.bitmapList, *m_fieldsPanel->field(F::Before),
             *m_fieldsPanel->field(F::After), hotArea, this);
-        // Images are dropped onto the node under the pointer, never between nodes.
+        // Images are dropped onto the node under the pointer, never between
+        // nodes; selected events are dragged out onto tasks.
         EventTreeView* tree = m_eventTreePane->view();
         tree->setAcceptDrops(true);
-        tree->setDragDropMode(QAbstractItemView::DropOnly);
+        tree->setDragEnabled(true);
+        tree->setDragDropMode(QAbstractItemView::DragDrop);
+        tree->setDefaultDropAction(Qt::CopyAction);
         tree->setDragDropOverwriteMode(true);
         tree->setDropIndicatorShown(true);
     }

@@ -4,6 +4,8 @@
 #include "core/editor/tree_node.h"
 #include "core/shell/program_state.h"
 #include "ui/editor/event_tree_model.h"
+#include "ui/editor/task_tree_commands.h"
+#include "ui/editor/task_tree_model.h"
 
 namespace gestalo::ui {
 
@@ -13,6 +15,7 @@ EditorContext::EditorContext(core::ProgramState& state, QObject* parent)
     , m_capture(std::make_unique<core::Capture>())
 {
     m_eventTreeModel = new EventTreeModel(*m_capture, this);
+    m_taskTreeModel = new TaskTreeModel(*m_capture, this);
     m_capture->addListener(*this);
 }
 
@@ -23,6 +26,8 @@ EditorContext::~EditorContext()
     // The model listens to the capture, which goes before the QObject children do.
     delete m_eventTreeModel;
     m_eventTreeModel = nullptr;
+    delete m_taskTreeModel;
+    m_taskTreeModel = nullptr;
 }
 
 void EditorContext::showNode(core::TreeNode* node)
@@ -99,5 +104,7 @@ void EditorContext::simulationLineAdded(const std::string& line)
 void EditorContext::labelsChanged() { emit labelsUpdated(); }
 
 void EditorContext::previewChanged() { emit previewUpdated(); }
+
+void EditorContext::taskTreeReset() { retireTaskTreeCommands(m_undoStack); }
 
 } // namespace gestalo::ui

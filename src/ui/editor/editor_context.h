@@ -21,6 +21,7 @@ struct ProgramState;
 namespace gestalo::ui {
 
 class EventTreeModel;
+class TaskTreeModel;
 
 class EditorContext final : public QObject, private core::CaptureListener {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
     const core::EventSelection& selection() const { return m_selection; }
     // The one model of the event tree; every view of it shares this one.
     EventTreeModel& eventTreeModel() { return *m_eventTreeModel; }
+    // The one model of the task-model tree.
+    TaskTreeModel& taskTreeModel() { return *m_taskTreeModel; }
     // Editing commands of this capture (flags, content, images, hot areas)
     // go here so that Ctrl+Z and Ctrl+Y undo and redo them. Cleared when the
     // tree is replaced, since commands point at its nodes.
@@ -91,6 +94,7 @@ private:
     void simulationLineAdded(const std::string& line) override;
     void labelsChanged() override;
     void previewChanged() override;
+    void taskTreeReset() override;
 
     core::ProgramState& m_state;
     std::unique_ptr<core::Capture> m_capture;
@@ -100,6 +104,7 @@ private:
     // Created before this listens to the capture, so that it has rebuilt
     // itself when the panes hear of a reset.
     EventTreeModel* m_eventTreeModel = nullptr;
+    TaskTreeModel* m_taskTreeModel = nullptr;
 };
 
 } // namespace gestalo::ui

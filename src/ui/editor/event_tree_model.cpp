@@ -91,13 +91,22 @@ Qt::ItemFlags EventTreeModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     if (const core::TreeNode* node = nodeAt(index); node && core::acceptsImageDrop(*node))
         flags |= Qt::ItemIsDropEnabled;
     return flags;
 }
 
 QStringList EventTreeModel::mimeTypes() const { return { kImageNumberMimeType }; }
+
+QMimeData* EventTreeModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setData(kEventNodesMimeType, QByteArray::number(indexes.size()));
+    return data;
+}
 
 core::TreeNode* EventTreeModel::dropTarget(int row, const QModelIndex& parent) const
 {

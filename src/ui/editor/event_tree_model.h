@@ -42,6 +42,9 @@ public:
     using ImageDropHandler = std::function<bool(core::TreeNode& target, int imageNumber)>;
     void setImageDropHandler(ImageDropHandler handler) { m_imageDropHandler = std::move(handler); }
     QStringList mimeTypes() const override;
+    // Dragged event nodes, mapped onto a task where they are dropped; the
+    // drop takes the ordered selection, so the data only says where it began.
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
     bool canDropMimeData(
         const QMimeData* data, Qt::DropAction action, int row, int column, const QModelIndex& parent) const override;
@@ -63,5 +66,7 @@ private:
     core::Capture& m_capture;
     ImageDropHandler m_imageDropHandler;
 };
+
+inline constexpr const char* kEventNodesMimeType = "application/x-gestalo-event-nodes";
 
 } // namespace gestalo::ui

@@ -64,7 +64,10 @@ EventTreePane::EventTreePane(EditorContext& context, FlagCommandActions& actions
 
     connect(&m_context, &EditorContext::selectionChanged, this, &EventTreePane::syncSelectionToView);
     connect(&m_context, &EditorContext::nodeShown, this, &EventTreePane::scrollToShown);
-    connect(&m_context, &EditorContext::treeReset, this, &EventTreePane::updateNumbering);
+    connect(&m_context, &EditorContext::treeReset, this, [this] {
+        m_collapseOnRelease = nullptr;
+        updateNumbering();
+    });
     updateNumbering();
 }
 
@@ -91,11 +94,17 @@ void EventTreePane::updateNumbering()
 
 void EventTreePane::pressed(const QModelIndex& index, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
+    m_collapseOnRelease = nullptr;
     if (core::TreeNode* node = m_context.eventTreeModel().nodeAt(index)) {
+        core::EventSelection& selection = m_context.selection();
         if (button == Qt::LeftButton && (modifiers & Qt::ControlModifier))
-            m_context.selection().addSibling(node);
+            selection.addSibling(node);
+        else if (button == Qt::LeftButton && selection.contains(node) && selection.nodes().size() > 1)
+            // Maybe the start of dragging them all onto a task: a plain
+            // click selects the node alone when it is released.
+            m_collapseOnRelease = node;
         else if (button == Qt::LeftButton)
-            m_context.selection().selectOnly(node);
+            selection.selectOnly(node);
         m_context.showNode(node);
     }
     updateNumbering();
@@ -103,7 +112,13 @@ void EventTreePane::pressed(const QModelIndex& index, Qt::MouseButton button, Qt
 
 void EventTreePane::released(const QModelIndex& index)
 {
-    m_context.finishFromTo(m_context.eventTreeModel().nodeAt(index));
+    core::TreeNode* node = m_context.eventTreeModel().nodeAt(index);
+    if (m_collapseOnRelease && node == m_collapseOnRelease) {
+        m_context.selection().selectOnly(node);
+        m_context.notifySelectionChanged();
+    }
+    m_collapseOnRelease = nullptr;
+    m_context.finishFromTo(node);
 }
 
 void EventTreePane::keyboardMoved(const QModelIndex& index)

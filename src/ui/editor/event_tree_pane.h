@@ -46,6 +46,8 @@ private:
     QToolButton* m_previous = nullptr;
     QToolButton* m_next = nullptr;
     QLabel* m_numbering = nullptr;
+    // Pressed without Ctrl among several selected nodes; see pressed().
+    core::TreeNode* m_collapseOnRelease = nullptr;
 };
 
 } // namespace gestalo::ui

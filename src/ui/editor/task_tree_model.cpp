@@ -3,6 +3,7 @@
 #include "core/editor/task_model_reader.h"
 #include "core/editor/tree_node.h"
 
+#include <QMimeData>
 #include <QPainter>
 
 namespace gestalo::ui {
@@ -59,6 +60,13 @@ core::TreeNode* TaskTreeModel::node(const QModelIndex& index) const
     return index.isValid() ? static_cast<core::TreeNode*>(index.internalPointer()) : &m_capture.taskTree();
 }
 
+QModelIndex TaskTreeModel::indexOf(const core::TreeNode* node) const
+{
+    if (!node || node == &m_capture.taskTree() || !node->parent())
+        return {};
+    return createIndex(node->index(), 0, const_cast<core::TreeNode*>(node));
+}
+
 QModelIndex TaskTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
     core::TreeNode* parentNode = node(parent);
@@ -92,6 +100,61 @@ QVariant TaskTreeModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DecorationRole && n->imageIndex() >= 0 && n->imageIndex() < 4)
         return m_icons[n->imageIndex()];
     return {};
+}
+
+Qt::ItemFlags TaskTreeModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+void TaskTreeModel::appendRows(core::TreeNode& parent, int count, const std::function<void()>& change)
+{
+    if (count <= 0) {
+        change();
+        return;
+    }
+    beginInsertRows(indexOf(&parent), parent.childCount(), parent.childCount() + count - 1);
+    change();
+    endInsertRows();
+}
+
+void TaskTreeModel::removeRows(core::TreeNode& parent, int first, int count, const std::function<void()>& change)
+{
+    if (count <= 0) {
+        change();
+        return;
+    }
+    beginRemoveRows(indexOf(&parent), first, first + count - 1);
+    change();
+    endRemoveRows();
+}
+
+void TaskTreeModel::insertRow(core::TreeNode& parent, int row, const std::function<void()>& change)
+{
+    beginInsertRows(indexOf(&parent), row, row);
+    change();
+    endInsertRows();
+}
+
+QStringList TaskTreeModel::mimeTypes() const { return { kTaskNodeMimeType }; }
+
+QMimeData* TaskTreeModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    auto* data = new QMimeData;
+    data->setData(kTaskNodeMimeType, QByteArray(node(indexes.first())->text().c_str()));
+    return data;
+}
+
+bool TaskTreeModel::dropMimeData(const QMimeData*, Qt::DropAction, int row, int, const QModelIndex& parent)
+{
+    // The view reports a drop onto a row as row -1 under that row; anything
+    // else lies between rows or on the empty area, where no node is.
+    core::TreeNode* target = row < 0 && parent.isValid() ? node(parent) : nullptr;
+    return m_dropHandler && m_dropHandler(target);
 }
 
 void TaskTreeModel::taskTreeReset()

@@ -167,6 +167,13 @@ public:
     void SetHotArea1Click();
     void DeleteHotArea1Click();
     void SetColorforHotArea1Click();
+    // "Load Task Model" of the Editor tool bar and Editor > Open Task Model
+    // (Enpty Scenario): into the active capture window, from its Edit page.
+    void ToolButton5Click();
+    void OpenTaskModel1Click();
+    // "Save Task Model" and Editor > Save Simulation File (Processed Scenario).
+    void ToolButtonSaveTaskClick();
+    void SaveSimulationFileEmptyScenario1Click();
     LogViewer* logViewer() const { return m_logViewer; }
 
     HotAreaCommands& hotAreaCommands() const { return *m_hotAreas; }

@@ -1,16 +1,21 @@
-// The main window's Editor menu and tool bar (flags, undo, image dragging): shown while a capture window's
+// The main window's Editor menu and tool bar (task model, flags, undo, image
+// dragging): shown while a capture window's
 // Edit page is, acting on the active capture window. The editing commands
 // are that window's own actions, so the menus and its popup menu never
 // disagree; Ctrl+Z and Ctrl+Y reach its undo stack through the program's
 // shortcut dispatch.
 
+#include "core/editor/task_mapping.h"
 #include "core/shell/program_state.h"
+#include "platform/user_dialogs.h"
 #include "ui/editor/capture_window.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/flag_command_actions.h"
 #include "ui/editor/hot_area_commands.h"
+#include "ui/editor/task_model_pane.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
+#include "ui/storage/task_model_save_command.h"
 
 #include <QCursor>
 #include <QMdiArea>
@@ -32,9 +37,10 @@ void MainWindow::createEditorCommands()
     m_editorMenu = new QMenu("Editor", this);
     m_editorMenu->menuAction()->setObjectName("Editor2");
     menuBar()->insertMenu(action("Help1"), m_editorMenu);
-    addCommand(m_editorMenu, "OpenTaskModel1", "Open Task Model (Enpty Scenario)", "Ctrl+Alt+O", nullptr);
+    addCommand(m_editorMenu, "OpenTaskModel1", "Open Task Model (Enpty Scenario)", "Ctrl+Alt+O",
+        &MainWindow::OpenTaskModel1Click);
     addCommand(m_editorMenu, "SaveSimulationFileEmptyScenario1", "Save Simulation File (Processed Scenario)",
-        "Ctrl+Alt+S", nullptr);
+        "Ctrl+Alt+S", &MainWindow::SaveSimulationFileEmptyScenario1Click);
     addCommand(m_editorMenu, "ExportSimulationFile1", "Export Simulation File (Save copy of)", "Ctrl+Alt+E", nullptr)
         ->setVisible(false);
     m_editorMenu->addSeparator();
@@ -69,10 +75,13 @@ void MainWindow::createEditorCommands()
     bar->addSeparator();
     auto* loadTask = bar->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), "Load Task Model");
     loadTask->setObjectName("ToolButtonLoadTask");
-    loadTask->setEnabled(false);
+    loadTask->setToolTip("Open Task model");
+    connect(loadTask, &QAction::triggered, this, &MainWindow::ToolButton5Click);
     auto* saveTask = bar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), "Save Task Model");
     saveTask->setObjectName("ToolButtonSaveTask");
+    saveTask->setToolTip("Save Simulation File");
     saveTask->setEnabled(false);
+    connect(saveTask, &QAction::triggered, this, &MainWindow::ToolButtonSaveTaskClick);
     m_actions.insert("ToolButtonLoadTask", loadTask);
     m_actions.insert("ToolButtonSaveTask", saveTask);
     auto* dragButton = new QAction(style()->standardIcon(QStyle::SP_ArrowUp), "Drag Enable", bar);
@@ -118,6 +127,8 @@ void MainWindow::connectEditorCommands(CaptureWindow* window)
         m_editorMenu->setEnabled(true);
         m_editorMenu->menuAction()->setEnabled(true);
     });
+    connect(&window->taskModelPane(), &TaskModelPane::taskModelLoaded, this,
+        [this] { action("ToolButtonSaveTask")->setEnabled(true); });
     connect(window, &CaptureWindow::editPageHidden, this, &MainWindow::hideEditorCommands);
     connect(window, &CaptureWindow::closed, this, &MainWindow::hideEditorCommands);
     // Showing an event switches dragging off; the menu's check mark stays.
@@ -195,5 +206,23 @@ void MainWindow::Redo1Click()
     if (CaptureWindow* window = activeCaptureWindow())
         window->editorContext().undoStack().redo();
 }
+
+void MainWindow::ToolButton5Click()
+{
+    CaptureWindow* window = activeCaptureWindow();
+    if (!window) {
+        m_context.dialogs.showMessage(std::string(core::kNotInEditorModeMessage));
+        return;
+    }
+    if (!window->isEditPageShown())
+        return;
+    window->taskModelPane().BitBtnLoadTaskModelClick();
+}
+
+void MainWindow::OpenTaskModel1Click() { ToolButton5Click(); }
+
+void MainWindow::ToolButtonSaveTaskClick() { saveActiveTaskModel(activeCaptureWindow(), m_context, *m_warningDialog); }
+
+void MainWindow::SaveSimulationFileEmptyScenario1Click() { ToolButtonSaveTaskClick(); }
 
 } // namespace gestalo::ui

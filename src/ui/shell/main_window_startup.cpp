@@ -136,14 +136,11 @@ void MainWindow::EditParam(const QString& projectFile, const std::string& taskMo
     CaptureWindow* window = OpenParam(projectFile);
     if (!window)
         return;
-    try {
-        core::loadTaskModel(window->capture().taskTree(), taskModelFile);
-        m_context.state.ActiveTaskModelpath = taskModelFile;
-    } catch (const core::Error& error) {
-        report(error.what());
-    }
-    window->capture().notifyTaskTreeReset();
-    window->taskModelPane().view()->expandAll();
+    // The file stays where it is: only the Editor's command copies it into the project folder.
+    const TaskModelPane::Loading loading
+        = window->taskModelPane().loadTaskModelFile(taskModelFile, TaskModelPane::ProjectCopy::None);
+    if (!loading.problem.empty())
+        report(loading.problem);
 }
 
 void MainWindow::CaptureParam(int x, int y, int width, int height)

@@ -4,8 +4,14 @@
 #include "core/capture/event_records.h"
 #include "ui/editor/activity_pane.h"
 #include "ui/editor/capture_window.h"
+#include "ui/editor/event_caption_delegate.h"
+#include "ui/editor/event_tree_pane.h"
+#include "ui/editor/event_tree_view.h"
+#include "ui/editor/task_model_pane.h"
+#include "ui/editor/task_tree_view.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/state_dump_geometry.h"
+#include "ui/shell/warning_dialog.h"
 #include "ui/visual/activity_chart_view.h"
 #include "ui/visual/big_chart_window.h"
 #include "ui/visual/storyboard_window.h"
@@ -24,6 +30,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace gestalo::ui {
@@ -37,6 +44,30 @@ void onSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
+}
+
+// One line per row the view shows on the screen: its global left, top,
+// width and height, then its caption, so that tests can point at it.
+void addRows(QStringList& lines, const QString& key, const QTreeView& view,
+    const std::function<QString(const QModelIndex&)>& caption, const QModelIndex& parent = {})
+{
+    const QAbstractItemModel* model = view.model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        const QRect rect = view.visualRect(index);
+        if (rect.isValid() && view.viewport()->rect().intersects(rect)) {
+            const QPoint at = view.viewport()->mapToGlobal(rect.topLeft());
+            lines << QString("%1=%2 %3 %4 %5 %6")
+                         .arg(key)
+                         .arg(at.x())
+                         .arg(at.y())
+                         .arg(rect.width())
+                         .arg(rect.height())
+                         .arg(caption(index));
+        }
+        if (view.isExpanded(index))
+            addRows(lines, key, view, caption, index);
+    }
 }
 
 } // namespace
@@ -108,6 +139,8 @@ void StateDump::write()
             lines << "ModalText=" + box->text();
         if (const auto* dialog = qobject_cast<const QFileDialog*>(modal))
             lines << "ModalDirectory=" + dialog->directory().absolutePath();
+        if (const auto* warning = qobject_cast<const WarningDialog*>(modal))
+            lines << "ModalText=" + warning->messageLabel()->text();
     }
     if (const StoryboardWindow* storyboard = m_mainWindow.storyboardWindow(); storyboard && storyboard->isVisible()) {
         // Where the slide's pixels are on the screen, and which picture they show.
@@ -149,6 +182,12 @@ void StateDump::write()
             lines << "Activity=" + latin(line);
         for (const std::string& line : capture->simulationLines())
             lines << "Simulation=" + latin(line);
+        for (const std::string& line : capture->MemoHidden)
+            lines << "Processed=" + latin(line);
+    }
+    if (const CaptureWindow* window = m_mainWindow.activeCaptureWindow(); window && window->isEditPageShown()) {
+        addRows(lines, "EventRow", *window->eventTreePane().view(), &EventCaptionDelegate::caption);
+        addRows(lines, "TaskRow", *window->taskModelPane().view(), &TaskCaptionDelegate::caption);
     }
     lines << "DragOver=" + m_dragOver;
     lines << geometryDumpLines(m_mainWindow);

@@ -1,0 +1,83 @@
+#include "core/editor/task_mapping.h"
+
+#include "core/capture/event_records.h"
+#include "core/editor/task_model_reader.h"
+#include "core/editor/tree_node.h"
+#include "core/shell/error.h"
+#include "core/shell/program_state.h"
+#include "core/storage/atomic_file.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace gestalo::core {
+
+namespace fs = std::filesystem;
+
+bool isTaskNode(const TreeNode* node) { return node && node->text() == "task"; }
+
+TaskDrop taskDropOutcome(ProgramState& state, const TreeNode* target)
+{
+    if (state.SelfDrag)
+        return TaskDrop::Ignored;
+    if (!isTaskNode(target)) {
+        state.SelfDrag = false;
+        return TaskDrop::Refused;
+    }
+    return TaskDrop::Mapped;
+}
+
+TaskMapping planTaskMapping(const std::vector<TreeNode*>& selection, const std::vector<std::string>& simulationLines,
+    const std::vector<std::string>& processedDocument)
+{
+    TaskMapping mapping;
+    const bool closed = !processedDocument.empty() && processedDocument.back() == kSimulationClosingLine;
+    mapping.linePosition = closed ? processedDocument.size() - 1 : processedDocument.size();
+    for (const TreeNode* node : selection) {
+        if (!node)
+            continue;
+        const std::string line = TakeString(*node);
+        mapping.childTexts.push_back(line);
+        // A capture without any simulation line has no header to give.
+        if (processedDocument.empty() && mapping.lines.empty() && !simulationLines.empty())
+            mapping.lines.push_back(simulationLines.front());
+        mapping.lines.push_back(line);
+    }
+    return mapping;
+}
+
+void applyTaskMapping(const TaskMapping& mapping, TreeNode& task, std::vector<std::string>& processedDocument)
+{
+    for (const std::string& text : mapping.childTexts)
+        task.addChild(text, kTaskPlainIcon);
+    const size_t at = std::min(mapping.linePosition, processedDocument.size());
+    processedDocument.insert(
+        processedDocument.begin() + static_cast<std::ptrdiff_t>(at), mapping.lines.begin(), mapping.lines.end());
+}
+
+void revertTaskMapping(const TaskMapping& mapping, TreeNode& task, std::vector<std::string>& processedDocument)
+{
+    for (size_t i = 0; i < mapping.childTexts.size() && task.hasChildren(); ++i)
+        task.removeChild(task.childCount() - 1);
+    const size_t at = std::min(mapping.linePosition, processedDocument.size());
+    const size_t count = std::min(mapping.lines.size(), processedDocument.size() - at);
+    const auto first = processedDocument.begin() + static_cast<std::ptrdiff_t>(at);
+    processedDocument.erase(first, first + static_cast<std::ptrdiff_t>(count));
+}
+
+fs::path copyTaskModelIntoFolder(const fs::path& source, const fs::path& folder)
+{
+    const fs::path target = folder / source.filename();
+    std::error_code error;
+    if (fs::equivalent(source, target, error))
+        return target;
+    try {
+        writeFileAtomically(target, readTextFile(source, kMaxProjectFileBytes));
+    } catch (const Error& e) {
+        throw Error("The task model " + source.string() + " could not be copied into the project folder as "
+            + target.string() + ": " + e.what());
+    }
+    return target;
+}
+
+} // namespace gestalo::core
