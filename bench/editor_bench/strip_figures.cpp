@@ -9,6 +9,8 @@
 
 #include "figures.h"
 
+#include "common/desktop_picture.h"
+
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "core/capture/jpeg_codec.h"
@@ -35,24 +37,6 @@
 namespace {
 
 using namespace gestalo;
-
-// A desktop-like picture: flat panels, a few edges and some text-like noise.
-platform::Frame screenshot(int seed)
-{
-    uint8_t* data = nullptr;
-    platform::Frame frame = platform::Frame::allocate(1920, 1080, &data);
-    for (int y = 0; y < 1080; ++y)
-        for (int x = 0; x < 1920; ++x) {
-            uint8_t* p = data + (static_cast<size_t>(y) * 1920 + x) * 4;
-            const bool panel = ((x / 240 + y / 180 + seed) % 3) == 0;
-            const bool text = (y % 24 < 12) && ((x * 7 + y * 13 + seed) % 11 < 4) && (x / 240) % 2;
-            const uint8_t base = panel ? 230 : static_cast<uint8_t>(60 + (seed * 37) % 120);
-            p[0] = text ? 20 : base;
-            p[1] = text ? 20 : static_cast<uint8_t>(base - (x % 240) / 4);
-            p[2] = text ? 20 : static_cast<uint8_t>(base - (y % 180) / 4);
-        }
-    return frame;
-}
 
 double mb(double bytes) { return bytes / (1024.0 * 1024.0); }
 
@@ -87,7 +71,7 @@ void printStripFigures()
 {
     std::vector<std::vector<uint8_t>> pictures;
     for (int seed = 0; seed < 24; ++seed)
-        pictures.push_back(core::encodeJpeg(screenshot(seed), 80));
+        pictures.push_back(core::encodeJpeg(bench::desktopPicture(seed), 80));
 
     test::FakeAppContext fake;
     // One event at the start; every other screenshot comes after it.

@@ -8,6 +8,8 @@
 
 #include "figures.h"
 
+#include "common/desktop_picture.h"
+
 #include "core/capture/capture.h"
 #include "core/capture/jpeg_codec.h"
 #include "core/capture/snapshot_list.h"
@@ -30,24 +32,6 @@ namespace {
 using namespace gestalo;
 
 constexpr int kSlides = 40;
-
-// A desktop-like picture: flat panels, a few edges and some text-like noise.
-platform::Frame screenshot(int seed)
-{
-    uint8_t* data = nullptr;
-    platform::Frame frame = platform::Frame::allocate(1920, 1080, &data);
-    for (int y = 0; y < 1080; ++y)
-        for (int x = 0; x < 1920; ++x) {
-            uint8_t* p = data + (static_cast<size_t>(y) * 1920 + x) * 4;
-            const bool panel = ((x / 240 + y / 180 + seed) % 3) == 0;
-            const bool text = (y % 24 < 12) && ((x * 7 + y * 13 + seed) % 11 < 4) && (x / 240) % 2;
-            const uint8_t base = panel ? 230 : static_cast<uint8_t>(60 + (seed * 37) % 120);
-            p[0] = text ? 20 : base;
-            p[1] = text ? 20 : static_cast<uint8_t>(base - (x % 240) / 4);
-            p[2] = text ? 20 : static_cast<uint8_t>(base - (y % 180) / 4);
-        }
-    return frame;
-}
 
 double median(std::vector<double> values)
 {
@@ -86,7 +70,7 @@ void printStoryboardFigures()
         "</simulation>" });
     std::vector<std::vector<uint8_t>> jpegs;
     for (int i = 0; i < kSlides; ++i) {
-        jpegs.push_back(core::encodeJpeg(screenshot(i), 80));
+        jpegs.push_back(core::encodeJpeg(bench::desktopPicture(i), 80));
         core::TSnap snap;
         snap.SnapShoot = core::SnapImage::fromJpeg(jpegs.back());
         snap.FileName = std::to_string(i) + ".jpg";
