@@ -8,7 +8,7 @@
 #include "platform/fake/fake_platform.h"
 #include "ui/editor/activity_pane.h"
 #include "ui/editor/capture_window.h"
-#include "ui/fake_app_context.h"
+#include "ui/saved_project_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/ui_test_app.h"
 #include "ui/visual/activity_chart_view.h"
@@ -28,27 +28,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MainWindowChartTest : public testing::Test, protected gestalo::test::FakeAppContext {
+class MainWindowChartTest : public gestalo::test::SavedProjectWindowTest {
 protected:
-    MainWindowChartTest()
-        : window((gestalo::test::testApplication(), context), systemInfo)
-    {
-        // Event 1 presses the left button at 120 ms, event 2 is a key at 300 ms.
-        testing_support::SmallCapture saved;
-        core::ProgramState saverState;
-        core::SaveAll(core::ProjectPaths::forChosenPath(folder.string()), saved.capture, saved.list, saved.logLines,
-            saverState, temp.path() / "no-profile", {}, core::FileSync::None);
-        window.show();
-    }
-
-    bool open() { return window.openProject(QString::fromStdString(xml.string())); }
     ui::ActivityChartView& chartOf(ui::CaptureWindow& capture) { return *capture.activityPane().chart(); }
-
-    testing_support::TempFolder temp;
-    fs::path folder = temp.path() / "proj";
-    fs::path xml = folder / "proj.xml";
-    platform::fake::FakeSystemInfo systemInfo;
-    ui::MainWindow window;
 };
 
 int firstBarOf(const core::ActivityChart& chart, int64_t eventNumber)

@@ -6,7 +6,7 @@
 #include "core/storage/tree_text.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/editor/capture_window.h"
-#include "ui/fake_app_context.h"
+#include "ui/saved_project_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/storage/progress_dialogs.h"
 #include "ui/ui_test_app.h"
@@ -26,32 +26,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MainWindowProjectTest : public testing::Test, protected gestalo::test::FakeAppContext {
+class MainWindowProjectTest : public gestalo::test::SavedProjectWindowTest {
 protected:
-    MainWindowProjectTest()
-        : window((gestalo::test::testApplication(), context), systemInfo)
-    {
-        testing_support::SmallCapture saved;
-        core::ProgramState saverState;
-        core::SaveAll(core::ProjectPaths::forChosenPath(folder.string()), saved.capture, saved.list, saved.logLines,
-            saverState, temp.path() / "no-profile", {}, core::FileSync::None);
-        window.show();
-    }
-
-    bool open() { return window.openProject(QString::fromStdString(xml.string())); }
-
     // Window deletion is deferred: let it happen before counting.
     int captureWindowCount()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return static_cast<int>(window.captureWindows().size());
     }
-
-    testing_support::TempFolder temp;
-    fs::path folder = temp.path() / "proj";
-    fs::path xml = folder / "proj.xml";
-    platform::fake::FakeSystemInfo systemInfo;
-    ui::MainWindow window;
 };
 
 TEST_F(MainWindowProjectTest, DamagedProjectGivesItsMessageAndLeavesNoWindow)

@@ -11,7 +11,8 @@
 #include "ui/editor/event_tree_model.h"
 #include "ui/editor/task_model_pane.h"
 #include "ui/editor/task_tree_model.h"
-#include "ui/fake_app_context.h"
+#include "ui/modal_answerer.h"
+#include "ui/saved_project_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/warning_dialog.h"
 #include "ui/ui_test_app.h"
@@ -33,6 +34,7 @@
 #include <functional>
 
 using namespace gestalo;
+using gestalo::test::ModalAnswerer;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing_support::fileText;
@@ -47,47 +49,17 @@ constexpr const char* kModel = "<taskmodel id=\"m1\">"
                                "<enabling><source sourceId=\"t1\"/><target targetId=\"t2\"/></enabling>"
                                "</taskmodel>";
 
-// Answers each modal dialog as it comes up.
-class ModalAnswerer : public QObject {
-public:
-    explicit ModalAnswerer(std::function<void(QWidget*)> answer)
-        : m_answer(std::move(answer))
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == m_last)
-                return;
-            m_last = modal;
-            seen << modal->objectName();
-            m_answer(modal);
-        });
-        m_poll.start(5);
-    }
-    QStringList seen;
-
-private:
-    std::function<void(QWidget*)> m_answer;
-    QTimer m_poll;
-    QPointer<QWidget> m_last;
-};
-
-class MainWindowTaskModelTest : public testing::Test, protected gestalo::test::FakeAppContext {
+class MainWindowTaskModelTest : public gestalo::test::SavedProjectWindowTest {
 protected:
     MainWindowTaskModelTest()
-        : window((gestalo::test::testApplication(), context), systemInfo)
+        : SavedProjectWindowTest([](core::Capture& capture) { capture.taskTree().clearChildren(); })
     {
-        testing_support::SmallCapture saved;
-        saved.capture.taskTree().clearChildren();
-        core::ProgramState saverState;
-        core::SaveAll(core::ProjectPaths::forChosenPath(folder.string()), saved.capture, saved.list, saved.logLines,
-            saverState, temp.path() / "no-profile", {}, core::FileSync::None);
         putFile(model, kModel);
-        window.show();
     }
 
-    ui::CaptureWindow* open()
+    ui::CaptureWindow* openCapture()
     {
-        EXPECT_TRUE(window.openProject(QString::fromStdString((folder / "proj.xml").string())));
+        EXPECT_TRUE(open());
         return window.activeCaptureWindow();
     }
     // Picks file in the task-model open dialog; records the dialog's filter.
@@ -102,11 +74,7 @@ protected:
         });
     }
 
-    testing_support::TempFolder temp;
-    fs::path folder = temp.path() / "proj";
     fs::path model = temp.path() / "models" / "Shop.usi";
-    platform::fake::FakeSystemInfo systemInfo;
-    ui::MainWindow window;
     QStringList filters;
 };
 
@@ -115,7 +83,7 @@ TEST_F(MainWindowTaskModelTest, LoadingNeedsTheEditPageOfACaptureWindow)
     window.action("ToolButtonLoadTask")->trigger();
     EXPECT_THAT(dialogs.messages, ElementsAre("You are not in Editor mode!"));
 
-    ui::CaptureWindow* capture = open();
+    ui::CaptureWindow* capture = openCapture();
     ASSERT_NE(capture, nullptr);
     dialogs.messages.clear();
     capture->pages()->setCurrentIndex(0); // "Capture info"
@@ -128,7 +96,7 @@ TEST_F(MainWindowTaskModelTest, LoadingNeedsTheEditPageOfACaptureWindow)
 
 TEST_F(MainWindowTaskModelTest, TheMenuItemLoadsTheChosenFileAndCopiesItIntoTheProject)
 {
-    ui::CaptureWindow* capture = open();
+    ui::CaptureWindow* capture = openCapture();
     ASSERT_NE(capture, nullptr);
     EXPECT_FALSE(window.action("ToolButtonSaveTask")->isEnabled());
     EXPECT_EQ(window.action("ToolButtonLoadTask")->toolTip(), "Open Task model");
@@ -172,7 +140,7 @@ TEST_F(MainWindowTaskModelTest, SavingACaptureWithoutAProjectFolderWritesNothing
 
 TEST_F(MainWindowTaskModelTest, SavingWritesTheFilesShowsTheRebuiltTreeAndOffersTheScenario)
 {
-    ui::CaptureWindow* capture = open();
+    ui::CaptureWindow* capture = openCapture();
     ASSERT_NE(capture, nullptr);
     ASSERT_TRUE(capture->taskModelPane().loadTaskModelFile(model, ui::TaskModelPane::ProjectCopy::None).loaded);
     ui::EditorContext& editor = capture->editorContext();
@@ -217,7 +185,7 @@ TEST_F(MainWindowTaskModelTest, SavingWritesTheFilesShowsTheRebuiltTreeAndOffers
 
 TEST_F(MainWindowTaskModelTest, AFailedSaveIsReportedAndNothingIsOffered)
 {
-    ui::CaptureWindow* capture = open();
+    ui::CaptureWindow* capture = openCapture();
     ASSERT_NE(capture, nullptr);
     ASSERT_TRUE(capture->taskModelPane().loadTaskModelFile(model, ui::TaskModelPane::ProjectCopy::None).loaded);
     fs::remove_all(folder); // the project folder went away meanwhile

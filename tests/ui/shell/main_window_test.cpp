@@ -16,6 +16,7 @@
 #include "ui/editor/hot_area_commands.h"
 #include "ui/editor/image_label.h"
 #include "ui/fake_app_context.h"
+#include "ui/modal_answerer.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/warning_dialog.h"
@@ -48,6 +49,7 @@
 #include <functional>
 
 using namespace gestalo;
+using gestalo::test::ModalAnswerer;
 using testing::ElementsAre;
 
 namespace {
@@ -55,30 +57,6 @@ namespace {
 namespace fs = std::filesystem;
 
 QApplication& application() { return gestalo::test::testApplication(); }
-
-// Answers each modal dialog as it comes up (the question, the save dialog).
-class ModalAnswerer : public QObject {
-public:
-    explicit ModalAnswerer(std::function<void(QWidget*)> answer)
-        : m_answer(std::move(answer))
-    {
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == m_last)
-                return;
-            m_last = modal;
-            seen << modal->objectName();
-            m_answer(modal);
-        });
-        m_poll.start(5);
-    }
-    QStringList seen;
-
-private:
-    std::function<void(QWidget*)> m_answer;
-    QTimer m_poll;
-    QPointer<QWidget> m_last;
-};
 
 struct TempDir {
     TempDir()

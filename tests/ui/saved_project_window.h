@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/shell/program_state.h"
+#include "core/storage/project_writer.h"
+#include "core/storage/storage_test_support.h"
+#include "platform/fake/fake_platform.h"
+#include "ui/fake_app_context.h"
+#include "ui/shell/main_window.h"
+#include "ui/ui_test_app.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace gestalo::test {
+
+// A shown main window beside a project folder "proj" that already holds a
+// saved small capture (event 1 presses the left button at 120 ms, event 2 is
+// a key at 300 ms). prepare may change the capture before it is saved.
+class SavedProjectWindowTest : public testing::Test, protected FakeAppContext {
+protected:
+    explicit SavedProjectWindowTest(const std::function<void(core::Capture&)>& prepare = {})
+        : window((testApplication(), context), systemInfo)
+    {
+        testing_support::SmallCapture saved;
+        if (prepare)
+            prepare(saved.capture);
+        core::ProgramState saverState;
+        core::SaveAll(core::ProjectPaths::forChosenPath(folder.string()), saved.capture, saved.list, saved.logLines,
+            saverState, temp.path() / "no-profile", {}, core::FileSync::None);
+        window.show();
+    }
+
+    bool open() { return window.openProject(QString::fromStdString(xml.string())); }
+
+    testing_support::TempFolder temp;
+    std::filesystem::path folder = temp.path() / "proj";
+    std::filesystem::path xml = folder / "proj.xml";
+    platform::fake::FakeSystemInfo systemInfo;
+    ui::MainWindow window;
+};
+
+} // namespace gestalo::test
