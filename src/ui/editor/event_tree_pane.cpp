@@ -1,8 +1,8 @@
 #include "ui/editor/event_tree_pane.h"
 
 #include "core/editor/tree_node.h"
+#include "ui/editor/caption_delegate.h"
 #include "ui/editor/editor_context.h"
-#include "ui/editor/event_caption_delegate.h"
 #include "ui/editor/event_tree_model.h"
 #include "ui/editor/event_tree_view.h"
 #include "ui/editor/flag_command_actions.h"
@@ -25,7 +25,7 @@ EventTreePane::EventTreePane(EditorContext& context, FlagCommandActions& actions
     m_view = new EventTreeView;
     m_view->setObjectName("TreeViewEvents");
     m_view->setModel(&m_context.eventTreeModel());
-    m_view->setItemDelegate(new EventCaptionDelegate(m_view));
+    m_view->setItemDelegate(new CaptionDelegate(&eventRowCaption, m_view));
     connect(m_view, &EventTreeView::pressed, this, &EventTreePane::pressed);
     connect(m_view, &EventTreeView::released, this, [this](const QModelIndex& index) { released(index); });
     connect(m_view, &EventTreeView::keyboardMoved, this, &EventTreePane::keyboardMoved);

@@ -2,6 +2,7 @@
 
 #include "core/editor/event_caption.h"
 #include "core/shell/program_state.h"
+#include "ui/editor/caption_delegate.h"
 #include "ui/editor/task_tree_model.h"
 
 #include <QContextMenuEvent>
@@ -23,7 +24,7 @@ TaskTreeView::TaskTreeView(core::ProgramState& state, QWidget* parent)
     // A drop always lands on the row under the pointer, never between rows.
     setDragDropOverwriteMode(true);
     setDropIndicatorShown(true);
-    setItemDelegate(new TaskCaptionDelegate(this));
+    setItemDelegate(new CaptionDelegate(&taskRowCaption, this));
 }
 
 void TaskTreeView::startDrag(Qt::DropActions supportedActions)
@@ -36,18 +37,12 @@ void TaskTreeView::startDrag(Qt::DropActions supportedActions)
 
 void TaskTreeView::contextMenuEvent(QContextMenuEvent* event) { emit contextMenuWanted(event->globalPos()); }
 
-QString TaskCaptionDelegate::caption(const QModelIndex& index)
+QString taskRowCaption(const QModelIndex& index)
 {
     const auto* model = qobject_cast<const TaskTreeModel*>(index.model());
     if (!model || !index.isValid())
         return index.data().toString();
     return QString::fromLatin1(core::taskTreeCaption(*model->node(index)));
-}
-
-void TaskCaptionDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
-{
-    QStyledItemDelegate::initStyleOption(option, index);
-    option->text = caption(index);
 }
 
 } // namespace gestalo::ui

@@ -4,7 +4,6 @@
 // program state (SelfDrag) for as long as it lasts, so that dropping it back
 // onto the tree maps nothing; the popup menu belongs to the pane.
 
-#include <QStyledItemDelegate>
 #include <QTreeView>
 
 namespace gestalo::core {
@@ -29,18 +28,8 @@ private:
     core::ProgramState& m_state;
 };
 
-// Paints a task by its name ("task: Log in") and a mapped event as the
-// event tree shows it, while the model keeps the node texts that are saved.
-class TaskCaptionDelegate final : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    // The text a row is shown with.
-    static QString caption(const QModelIndex& index);
-
-protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
-};
+// The caption a task-model row is shown with: a task by its name ("task: Log
+// in"), a mapped event as the event tree shows it.
+QString taskRowCaption(const QModelIndex& index);
 
 } // namespace gestalo::ui

@@ -3,8 +3,8 @@
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "ui/editor/activity_pane.h"
+#include "ui/editor/caption_delegate.h"
 #include "ui/editor/capture_window.h"
-#include "ui/editor/event_caption_delegate.h"
 #include "ui/editor/event_tree_pane.h"
 #include "ui/editor/event_tree_view.h"
 #include "ui/editor/task_model_pane.h"
@@ -186,8 +186,8 @@ void StateDump::write()
             lines << "Processed=" + latin(line);
     }
     if (const CaptureWindow* window = m_mainWindow.activeCaptureWindow(); window && window->isEditPageShown()) {
-        addRows(lines, "EventRow", *window->eventTreePane().view(), &EventCaptionDelegate::caption);
-        addRows(lines, "TaskRow", *window->taskModelPane().view(), &TaskCaptionDelegate::caption);
+        addRows(lines, "EventRow", *window->eventTreePane().view(), &eventRowCaption);
+        addRows(lines, "TaskRow", *window->taskModelPane().view(), &taskRowCaption);
     }
     lines << "DragOver=" + m_dragOver;
     lines << geometryDumpLines(m_mainWindow);

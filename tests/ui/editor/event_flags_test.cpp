@@ -1,8 +1,8 @@
 #include "core/editor/tree_node.h"
+#include "ui/editor/caption_delegate.h"
 #include "ui/editor/capture_window.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/editor_fixture.h"
-#include "ui/editor/event_caption_delegate.h"
 #include "ui/editor/event_fields_panel.h"
 #include "ui/editor/event_tree_model.h"
 #include "ui/editor/event_tree_pane.h"
@@ -278,13 +278,14 @@ TEST_F(EventFlagsTest, TheTreeShowsEventsAsTheOperatorThinksOfThem)
     event(3)->child(4).setText("x=\"\"");
     event(3)->child(5).setText("y=\"\"");
     EventTreeView* view = window->eventTreePane().view();
-    ASSERT_NE(qobject_cast<EventCaptionDelegate*>(view->itemDelegate()), nullptr);
+    const auto* delegate = qobject_cast<CaptionDelegate*>(view->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
     const QModelIndex first = window->eventTreeModel().indexOf(event(1));
     const QModelIndex key = window->eventTreeModel().indexOf(event(3));
-    EXPECT_EQ(EventCaptionDelegate::caption(first), "1 LeftButtonDown (101, 201)");
-    EXPECT_EQ(EventCaptionDelegate::caption(key), "3 KeyDown 'A'");
+    EXPECT_EQ(delegate->caption(first), "1 LeftButtonDown (101, 201)");
+    EXPECT_EQ(delegate->caption(key), "3 KeyDown 'A'");
     EXPECT_EQ(first.data().toString(), "event") << "the model keeps the node text";
-    EXPECT_EQ(EventCaptionDelegate::caption(window->eventTreeModel().indexOf(child(1, Fail))), "fail=\"0\"");
+    EXPECT_EQ(delegate->caption(window->eventTreeModel().indexOf(child(1, Fail))), "fail=\"0\"");
 }
 
 TEST_F(EventFlagsTest, PopupMenuHoldsTheCommandsInMenuOrder)

@@ -2,6 +2,7 @@
 #include "core/editor/task_mapping.h"
 #include "core/editor/tree_node.h"
 #include "core/storage/atomic_file.h"
+#include "ui/editor/caption_delegate.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/editor_fixture.h"
 #include "ui/editor/event_tree_model.h"
@@ -347,12 +348,13 @@ TEST_F(TaskModelPaneTest, TheViewShowsTasksByNameAndMappedEventsAsTheEventTreeDo
         { root(), "taskmodel" },
         { &root()->child(0), "id=\"m1\"" },
     };
+    const auto* delegate = qobject_cast<CaptionDelegate*>(pane().view()->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
     for (const Case& c : cases) {
         const QModelIndex index = model().indexOf(c.node);
-        EXPECT_EQ(TaskCaptionDelegate::caption(index), c.caption);
+        EXPECT_EQ(delegate->caption(index), c.caption);
         EXPECT_EQ(index.data().toString().toStdString(), c.node->text());
     }
-    EXPECT_NE(dynamic_cast<TaskCaptionDelegate*>(pane().view()->itemDelegate()), nullptr);
 }
 
 TEST_F(TaskModelPaneTest, APlainPressAmongSelectedEventsKeepsThemForADragUntilReleased)
