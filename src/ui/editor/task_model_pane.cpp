@@ -10,6 +10,7 @@
 #include "ui/editor/task_tree_commands.h"
 #include "ui/editor/task_tree_model.h"
 #include "ui/editor/task_tree_view.h"
+#include "ui/storage/file_dialog.h"
 #include "ui/storage/path_text.h"
 
 #include <QAction>
@@ -65,19 +66,12 @@ QAction* TaskModelPane::action(const QString& objectName) const
 
 bool TaskModelPane::BitBtnLoadTaskModelClick()
 {
-    QFileDialog dialog(this, "Open Task model");
-    dialog.setObjectName("OpenDialogTaskModel");
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter("USI files (*.usi *.USI)");
-    const std::string& folder = m_context.state().OpenFileDirectory;
-    if (!folder.empty())
-        dialog.setDirectory(QDir(pathText(folder)).absolutePath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file = chooseFile(this,
+        { "Open Task model", "OpenDialogTaskModel", QFileDialog::AcceptOpen, "USI files (*.usi *.USI)",
+            m_context.state().OpenFileDirectory });
+    if (file.isEmpty())
         return false;
-    const Loading loading
-        = loadTaskModelFile(pathBytes(dialog.selectedFiles().first()), ProjectCopy::IntoProjectFolder);
+    const Loading loading = loadTaskModelFile(pathBytes(file), ProjectCopy::IntoProjectFolder);
     if (!loading.problem.empty())
         m_dialogs.showError(loading.problem);
     return loading.loaded;

@@ -16,6 +16,7 @@
 #include "ui/editor/capture_window.h"
 #include "ui/shell/app_context.h"
 #include "ui/storage/background_job.h"
+#include "ui/storage/file_dialog.h"
 #include "ui/storage/path_text.h"
 #include "ui/storage/preview_fallback.h"
 #include "ui/storage/progress_dialogs.h"
@@ -76,18 +77,13 @@ bool MainWindow::SaveClick()
         m_context.dialogs.showMessage("No capture files open!");
         return false;
     }
-    QFileDialog dialog(this, "Save as...");
-    dialog.setObjectName("SaveDialog1");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     // The sentence shows in the file-type box as a hint.
-    dialog.setNameFilter("Please type project name as a new folder");
-    if (!m_context.state.OpenFileDirectory.empty())
-        dialog.setDirectory(QDir(pathText(m_context.state.OpenFileDirectory)).absolutePath());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString chosen = chooseFile(this,
+        { "Save as...", "SaveDialog1", QFileDialog::AcceptSave, "Please type project name as a new folder",
+            m_context.state.OpenFileDirectory });
+    if (chosen.isEmpty())
         return false;
-    return SaveAll(dialog.selectedFiles().first());
+    return SaveAll(chosen);
 }
 
 void MainWindow::Save2Click()
@@ -155,14 +151,9 @@ void MainWindow::Open1Click()
         m_context.dialogs.showMessage("Please close the running capture project first.");
         return;
     }
-    QFileDialog dialog(this, "Open...");
-    dialog.setObjectName("OpenDialog1");
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter("XML files (*.xml *.XML)");
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-        && !openProject(dialog.selectedFiles().first()))
+    const QString chosen
+        = chooseFile(this, { "Open...", "OpenDialog1", QFileDialog::AcceptOpen, "XML files (*.xml *.XML)", {} });
+    if (!chosen.isEmpty() && !openProject(chosen))
         return; // stopped with a message
     // Also after a cancelled dialog: the open project's resolution is checked again.
     if (m_localSettings)
