@@ -19,17 +19,17 @@ geometry() {
   IFS=, read -r gx gy gw gh <<<"$rect"
 }
 
-# The rectangle of a tree row (TreeRow=<path> x,y,w,h text) as gx gy gw gh.
+# The rectangle of an event-tree row (EventRow=<path> x,y,w,h caption) as gx gy gw gh.
 tree_row() {
   local line
-  line=$(grep -m1 "^TreeRow=$1 " "$state" || true)
-  [ -n "$line" ] || fail "no tree row $1"$'\n'"$(grep '^TreeRow=' "$state")"
+  line=$(grep -m1 "^EventRow=$1 " "$state" || true)
+  [ -n "$line" ] || fail "no tree row $1"$'\n'"$(grep '^EventRow=' "$state")"
   IFS=, read -r gx gy gw gh <<<"$(cut -d' ' -f2 <<<"$line")"
 }
 
 # The path of the first row of event 0 whose text is exactly $1.
 child_row() {
-  grep "^TreeRow=0/" "$state" | awk -v text="$1" '{ t = $0; sub(/^[^ ]* [^ ]* /, "", t); if (t == text) { sub(/^TreeRow=/, "", $1); print $1; exit } }'
+  grep "^EventRow=0/" "$state" | awk -v text="$1" '{ t = $0; sub(/^[^ ]* [^ ]* /, "", t); if (t == text) { sub(/^EventRow=/, "", $1); print $1; exit } }'
 }
 
 # Presses button 1 at $1 $2 and moves the pointer to $3 $4 in small steps,
@@ -75,7 +75,7 @@ click_at() { xdotool mousemove "$1" "$2" click 1; }
 show_first_event() {
   tree_row 0
   click_at $((gx + 40)) $((gy + gh / 2))
-  wait_until 10 '[ "$(value BeforeImageNumber)" -ge 0 ] && grep -q "^TreeRow=0/" "$state"'
+  wait_until 10 '[ "$(value BeforeImageNumber)" -ge 0 ] && grep -q "^EventRow=0/" "$state"'
 }
 
 open_capture_area_form

@@ -40,14 +40,15 @@ PATH="$E2E_TMP/bin:$PATH" start_app edit "$project/$name.xml" "$model"
 wait_until 20 '[ "$(value EventNodes)" = 8 ] && grep -q "^TaskRow=.* task: Card$" "$GESTALO_STATE_DUMP"'
 xdotool windowfocus --sync "$(wait_window "^Orvanta GUI Simulation Editor")"
 
-# Centre of the first row whose caption matches $2 among the $1 lines.
+# Centre of the first row whose caption matches $2 among the $1 lines
+# (<key>=<path> x,y,w,h <caption>).
 centre() {
   # Every stage reads all its input: a stage quitting early would break the pipe of the one before.
-  grep "^$1=" "$GESTALO_STATE_DUMP" | cut -d= -f2- | grep -E "^[0-9-]+ [0-9-]+ [0-9]+ [0-9]+ $2\$" | sed -n 1p |
-    awk '{ print int($1 + $3 / 2), int($2 + $4 / 2) }'
+  grep "^$1=" "$GESTALO_STATE_DUMP" | cut -d' ' -f2- | grep -E "^[0-9-]+,[0-9-]+,[0-9]+,[0-9]+ $2\$" | sed -n 1p |
+    awk '{ split($1, r, ","); print int(r[1] + r[3] / 2), int(r[2] + r[4] / 2) }'
 }
 # The number the event of the row matching $1 carries (its caption starts with it).
-event_number() { grep "^EventRow=" "$GESTALO_STATE_DUMP" | cut -d' ' -f5- | grep -E "$1" | sed -n 1p | cut -d' ' -f1; }
+event_number() { grep "^EventRow=" "$GESTALO_STATE_DUMP" | cut -d' ' -f3- | grep -E "$1" | sed -n 1p | cut -d' ' -f1; }
 
 # Presses on $1 $2, moves in steps to $3 $4 and lets go there.
 drag() {

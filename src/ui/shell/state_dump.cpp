@@ -3,12 +3,7 @@
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "ui/editor/activity_pane.h"
-#include "ui/editor/caption_delegate.h"
 #include "ui/editor/capture_window.h"
-#include "ui/editor/event_tree_pane.h"
-#include "ui/editor/event_tree_view.h"
-#include "ui/editor/task_model_pane.h"
-#include "ui/editor/task_tree_view.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/state_dump_geometry.h"
 #include "ui/shell/warning_dialog.h"
@@ -30,7 +25,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <functional>
 #include <unistd.h>
 
 namespace gestalo::ui {
@@ -44,30 +38,6 @@ void onSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
-}
-
-// One line per row the view shows on the screen: its global left, top,
-// width and height, then its caption, so that tests can point at it.
-void addRows(QStringList& lines, const QString& key, const QTreeView& view,
-    const std::function<QString(const QModelIndex&)>& caption, const QModelIndex& parent = {})
-{
-    const QAbstractItemModel* model = view.model();
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        const QRect rect = view.visualRect(index);
-        if (rect.isValid() && view.viewport()->rect().intersects(rect)) {
-            const QPoint at = view.viewport()->mapToGlobal(rect.topLeft());
-            lines << QString("%1=%2 %3 %4 %5 %6")
-                         .arg(key)
-                         .arg(at.x())
-                         .arg(at.y())
-                         .arg(rect.width())
-                         .arg(rect.height())
-                         .arg(caption(index));
-        }
-        if (view.isExpanded(index))
-            addRows(lines, key, view, caption, index);
-    }
 }
 
 } // namespace
@@ -184,10 +154,6 @@ void StateDump::write()
             lines << "Simulation=" + latin(line);
         for (const std::string& line : capture->MemoHidden)
             lines << "Processed=" + latin(line);
-    }
-    if (const CaptureWindow* window = m_mainWindow.activeCaptureWindow(); window && window->isEditPageShown()) {
-        addRows(lines, "EventRow", *window->eventTreePane().view(), &eventRowCaption);
-        addRows(lines, "TaskRow", *window->taskModelPane().view(), &taskRowCaption);
     }
     lines << "DragOver=" + m_dragOver;
     lines << geometryDumpLines(m_mainWindow);

@@ -1,15 +1,16 @@
 #include "ui/shell/state_dump_geometry.h"
 
-#include "core/editor/tree_node.h"
 #include "ui/editor/before_image_pane.h"
+#include "ui/editor/caption_delegate.h"
 #include "ui/editor/capture_window.h"
-#include "ui/editor/event_tree_model.h"
 #include "ui/editor/event_tree_pane.h"
 #include "ui/editor/event_tree_view.h"
 #include "ui/editor/hot_area_commands.h"
 #include "ui/editor/image_label.h"
 #include "ui/editor/image_strip.h"
 #include "ui/editor/image_strip_model.h"
+#include "ui/editor/task_model_pane.h"
+#include "ui/editor/task_tree_view.h"
 #include "ui/editor/zoom_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/visual/zoom_view.h"
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace gestalo::ui {
 
@@ -42,27 +44,26 @@ void addWidget(QStringList& lines, const QString& name, const QWidget* widget)
         lines << "Geometry." + name + "=" + rectText(*widget, widget->rect());
 }
 
-void addTreeRows(QStringList& lines, CaptureWindow& window)
+// One line per row the view shows on the screen, the rows of expanded nodes
+// included: <key>=<path> x,y,w,h <caption>. The path gives the row numbers
+// from the top ("0", "0/3"); the caption is the text the row is painted with.
+void addTreeRows(QStringList& lines, const QString& key, const QTreeView& view, const QString& parentPath = {},
+    const QModelIndex& parent = {})
 {
-    EventTreeView* view = window.eventTreePane().view();
-    const EventTreeModel& model = window.eventTreeModel();
-    QWidget* viewport = view->viewport();
+    const QWidget* viewport = view.viewport();
     if (!viewport->isVisible())
         return;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const QModelIndex event = model.index(row, 0);
-        QList<std::pair<QString, QModelIndex>> rows { { QString::number(row), event } };
-        if (view->isExpanded(event))
-            for (int child = 0; child < model.rowCount(event); ++child)
-                rows.append({ QString("%1/%2").arg(row).arg(child), model.index(child, 0, event) });
-        for (const auto& [path, index] : rows) {
-            const QRect rect = view->visualRect(index);
-            if (!rect.isValid() || !viewport->rect().intersects(rect))
-                continue;
-            const core::TreeNode* node = model.nodeAt(index);
-            lines << "TreeRow=" + path + " " + rectText(*viewport, rect) + " "
-                    + QString::fromLatin1(node ? node->text().c_str() : "");
-        }
+    const auto* delegate = qobject_cast<const CaptionDelegate*>(view.itemDelegate());
+    const QAbstractItemModel* model = view.model();
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        const QString path = parentPath.isEmpty() ? QString::number(row) : parentPath + "/" + QString::number(row);
+        const QRect rect = view.visualRect(index);
+        if (rect.isValid() && viewport->rect().intersects(rect))
+            lines << key + "=" + path + " " + rectText(*viewport, rect) + " "
+                    + (delegate ? delegate->caption(index) : index.data().toString());
+        if (view.isExpanded(index))
+            addTreeRows(lines, key, view, path, index);
     }
 }
 
@@ -122,7 +123,8 @@ QStringList geometryDumpLines(const MainWindow& mainWindow)
     addWidget(lines, "CheckBox1", window.afterImageStrip().showAllBox());
     for (const char* name : { "JvEditBefore", "JvEditAfter" })
         addWidget(lines, name, window.findChild<QLineEdit*>(name));
-    addTreeRows(lines, window);
+    addTreeRows(lines, "EventRow", *window.eventTreePane().view());
+    addTreeRows(lines, "TaskRow", *window.taskModelPane().view());
     addStripItems(lines, window);
 
     return lines;

@@ -11,9 +11,10 @@ namespace gestalo::ui {
 class MainWindow;
 
 // Geometry.<name>= lines for the widgets of the first capture window, the
-// Editor tool buttons and an open zoom window's picture; TreeRow= lines for
-// the event tree's rows in view, StripItem= lines for the after-image strip's
-// places in view, and Dragging= (1 while an image drag is under way).
+// Editor tool buttons and an open zoom window's picture; EventRow= and
+// TaskRow= lines for the rows in view of the event and task-model trees,
+// StripItem= lines for the after-image strip's places in view, and Dragging=
+// (1 while an image drag is under way).
 QStringList geometryDumpLines(const MainWindow& mainWindow);
 
 } // namespace gestalo::ui
