@@ -8,6 +8,8 @@
 #include "core/storage/project_paths.h"
 #include "platform/user_dialogs.h"
 #include "ui/editor/capture_window.h"
+#include "ui/editor/task_model_pane.h"
+#include "ui/editor/task_tree_view.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/warning_dialog.h"
 #include "ui/storage/path_text.h"
@@ -42,6 +44,9 @@ bool saveActiveTaskModel(CaptureWindow* window, AppContext& context, WarningDial
         return false;
     }
     capture.notifyTaskTreeReset();
+    // The rebuilt tree is shown as a loaded one is, so the operator sees the
+    // mapped events where they were dropped.
+    window->taskModelPane().view()->expandAll();
     if (!result.logUpdateError.empty())
         context.dialogs.showMessage(result.logUpdateError);
 

@@ -11,6 +11,7 @@
 #include "ui/editor/event_tree_model.h"
 #include "ui/editor/task_model_pane.h"
 #include "ui/editor/task_tree_model.h"
+#include "ui/editor/task_tree_view.h"
 #include "ui/modal_answerer.h"
 #include "ui/saved_project_window.h"
 #include "ui/shell/main_window.h"
@@ -181,6 +182,10 @@ TEST_F(MainWindowTaskModelTest, SavingWritesTheFilesShowsTheRebuiltTreeAndOffers
     ASSERT_NE(rebuilt->lastChild(), nullptr);
     EXPECT_EQ(rebuilt->lastChild()->text(), "event");
     EXPECT_EQ(editor.taskTreeModel().rowCount(editor.taskTreeModel().indexOf(rebuilt)), rebuilt->childCount());
+    // Shown as a loaded model is: every node above the mapped event is expanded.
+    for (const core::TreeNode* above = rebuilt; above->parent(); above = above->parent())
+        EXPECT_TRUE(capture->taskModelPane().view()->isExpanded(editor.taskTreeModel().indexOf(above)))
+            << above->text();
 }
 
 TEST_F(MainWindowTaskModelTest, AFailedSaveIsReportedAndNothingIsOffered)
