@@ -235,12 +235,17 @@ std::string ExtractValueFromTTreeNode(const TreeNode& node, std::string_view pro
         const std::string& text = node.child(i).text();
         if (std::string_view(text).substr(0, 2) != prop)
             continue;
-        const size_t quote = text.find('"');
-        const size_t first = quote == std::string::npos ? 0 : quote + 1;
-        const size_t end = text.empty() ? 0 : text.size() - 1;
-        result = first < end ? text.substr(first, end - first) : std::string();
+        result = attributeChildValue(text);
     }
     return result;
+}
+
+std::string_view attributeChildValue(std::string_view text)
+{
+    const size_t quote = text.find('"');
+    const size_t first = quote == std::string_view::npos ? 0 : quote + 1;
+    const size_t end = text.empty() ? 0 : text.size() - 1;
+    return first < end ? text.substr(first, end - first) : std::string_view();
 }
 
 std::string TakeString(const TreeNode& node)

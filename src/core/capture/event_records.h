@@ -96,6 +96,10 @@ TreeNode* SelfAddEventsNode(TreeNode& root, const std::string& eevent, const std
     const std::string& etype, const std::string& ex, const std::string& ey, const std::string& echar,
     const std::string& etext, const std::string& efail, const std::string& eimmersive, const std::string& evalid);
 
+// The value of an attribute child's text name="value": after its first double
+// quote (from the start when it has none), without its last character.
+std::string_view attributeChildValue(std::string_view text);
+
 // Value of the attribute child whose text starts with the two characters of
 // prop; only two-letter names can match. Later matches win; empty when none.
 std::string ExtractValueFromTTreeNode(const TreeNode& node, std::string_view prop);

@@ -4,6 +4,7 @@
 #include "core/capture/event_records.h"
 #include "core/editor/tree_node.h"
 #include "core/shell/program_state.h"
+#include "core/storage/number_text.h"
 
 #include <charconv>
 #include <optional>
@@ -172,14 +173,7 @@ std::vector<std::pair<EventField, std::string>> eventFieldValues(const TreeNode&
     return values;
 }
 
-int flagItemIndex(std::string_view value)
-{
-    int index = -1;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), index);
-    if (error != std::errc() || end != value.data() + value.size() || value.empty())
-        return -1;
-    return index;
-}
+int flagItemIndex(std::string_view value) { return parseInt32(value).value_or(-1); }
 
 namespace {
 
@@ -221,11 +215,7 @@ std::optional<int64_t> integerAttribute(
     for (const auto& [key, value] : attributes) {
         if (key != name)
             continue;
-        int32_t number = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (value.empty() || error != std::errc() || end != value.data() + value.size())
-            return std::nullopt;
-        return number;
+        return parseInt32(value);
     }
     return std::nullopt;
 }
@@ -240,19 +230,28 @@ struct HeaderGeometry {
 // all six as integers.
 std::optional<HeaderGeometry> headerGeometry(std::string_view line)
 {
+    const auto area = headerCaptureArea(line);
+    const auto attributes = startTagAttributes(line);
+    const auto resw = integerAttribute(attributes, "resw");
+    const auto resh = integerAttribute(attributes, "resh");
+    if (!area || !resw || !resh)
+        return std::nullopt;
+    return HeaderGeometry { *area, *resw, *resh };
+}
+
+} // namespace
+
+std::optional<Rect> headerCaptureArea(std::string_view line)
+{
     const auto attributes = startTagAttributes(line);
     const auto x = integerAttribute(attributes, "x");
     const auto y = integerAttribute(attributes, "y");
     const auto w = integerAttribute(attributes, "w");
     const auto h = integerAttribute(attributes, "h");
-    const auto resw = integerAttribute(attributes, "resw");
-    const auto resh = integerAttribute(attributes, "resh");
-    if (!x || !y || !w || !h || !resw || !resh)
+    if (!x || !y || !w || !h)
         return std::nullopt;
-    return HeaderGeometry { Rect { *x, *y, *x + *w, *y + *h }, *resw, *resh };
+    return Rect { *x, *y, *x + *w, *y + *h };
 }
-
-} // namespace
 
 bool UpDateXMLHeader(Capture& capture, const ProgramState& state, int64_t screenWidth, int64_t screenHeight)
 {

@@ -17,6 +17,7 @@ namespace gestalo::core {
 class Capture;
 class TreeNode;
 struct ProgramState;
+struct Rect;
 
 // Icons of one kind in the event image list.
 struct KindIcons {
@@ -93,6 +94,10 @@ int flagItemIndex(std::string_view value);
 // the line records; a line that does not record all of them as integers
 // gets the program's capture area and the given screen size instead. False,
 // changing nothing, while the document has no line.
+// The capture area a simulation header records with integer x, y, w and h;
+// none when one of them is missing or no integer.
+std::optional<Rect> headerCaptureArea(std::string_view line);
+
 bool UpDateXMLHeader(Capture& capture, const ProgramState& state, int64_t screenWidth, int64_t screenHeight);
 
 } // namespace gestalo::core

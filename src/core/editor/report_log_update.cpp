@@ -1,5 +1,6 @@
 #include "core/editor/report_log_update.h"
 
+#include "core/capture/event_records.h"
 #include "core/capture/report_log.h"
 #include "core/shell/error.h"
 #include "core/storage/atomic_file.h"
@@ -30,15 +31,6 @@ const std::array<Group, 6> kGroups = { {
     { "joystickBtnRelease", &ReportLogCounts::joystickBtnRelease,
         { "JoyPrimaryUp", "JoySecondaryUp", "JoyThirdUp", "JoyForthUp" } },
 } };
-
-// The value of an attribute child: after its first double quote, without its last character.
-std::string_view attributeValue(std::string_view text)
-{
-    const size_t quote = text.find('"');
-    const size_t first = quote == std::string_view::npos ? 0 : quote + 1;
-    const size_t end = text.empty() ? 0 : text.size() - 1;
-    return first < end ? text.substr(first, end - first) : std::string_view();
-}
 
 ValidCounts* groupOf(ReportLogCounts& counts, std::string_view kind)
 {
@@ -88,7 +80,7 @@ ReportLogCounts countValidFlags(const TreeNode& eventTree)
             // The kind is the third child; a node without one has no kind to count under.
             if (node.childCount() < 3)
                 continue;
-            if (ValidCounts* group = groupOf(counts, attributeValue(node.child(2).text())))
+            if (ValidCounts* group = groupOf(counts, attributeChildValue(node.child(2).text())))
                 ++(valid ? group->valid : group->notValid);
         }
     });

@@ -2,47 +2,21 @@
 
 #include "core/capture/event_records.h"
 #include "core/capture/snapshot_list.h"
+#include "core/editor/event_tree_rules.h"
 #include "core/editor/tree_node.h"
 #include "core/storage/bitmap_list_file.h"
+#include "core/storage/number_text.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace gestalo::core {
 
 namespace {
 
-std::optional<int> wholeNumber(std::string_view text)
+// The value of an attribute child; a text without a quote holds none.
+std::string_view attributeValue(std::string_view text)
 {
-    int number = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return number;
-}
-
-// The value between the first double quote and the text's last character.
-std::string attributeValue(const std::string& text)
-{
-    const size_t quote = text.find('"');
-    if (quote == std::string::npos || text.size() < quote + 2)
-        return {};
-    return text.substr(quote + 1, text.size() - quote - 2);
-}
-
-// The raw value of name="..." in a start tag; the values read here are
-// plain numbers, so nothing needs unescaping.
-std::optional<std::string_view> headerValue(std::string_view line, std::string_view name)
-{
-    const std::string key = " " + std::string(name) + "=\"";
-    const size_t at = line.find(key);
-    if (at == std::string_view::npos)
-        return std::nullopt;
-    const size_t start = at + key.size();
-    const size_t end = line.find('"', start);
-    if (end == std::string_view::npos)
-        return std::nullopt;
-    return line.substr(start, end - start);
+    return text.find('"') == std::string_view::npos ? std::string_view() : attributeChildValue(text);
 }
 
 } // namespace
@@ -64,7 +38,7 @@ StoryboardSlide storyboardSlide(const TreeNode& event)
     for (int i = 0; i < event.childCount(); ++i) {
         const std::string& text = event.child(i).text();
         if (text.starts_with("before")) {
-            std::string name = attributeValue(text);
+            std::string name(attributeValue(text));
             if (name.empty()) {
                 slide.picture = SlidePicture::Undefined;
                 slide.imageName.clear();
@@ -72,7 +46,7 @@ StoryboardSlide storyboardSlide(const TreeNode& event)
                 break;
             }
             const size_t dot = name.rfind('.');
-            slide.snapshotNumber = wholeNumber(std::string_view(name).substr(0, dot));
+            slide.snapshotNumber = parseInt32(std::string_view(name).substr(0, dot));
             slide.imageName = std::move(name);
             slide.picture = SlidePicture::Named;
             continue;
@@ -80,7 +54,7 @@ StoryboardSlide storyboardSlide(const TreeNode& event)
         static constexpr std::string_view names[] = { "x1=", "y1=", "x2=", "y2=" };
         for (int c = 0; c < 4; ++c)
             if (text.starts_with(names[c]))
-                corners[c] = wholeNumber(attributeValue(text));
+                corners[c] = parseInt32(attributeValue(text));
     }
     if (corners[0] && corners[1] && corners[2] && corners[3] && *corners[0] != 0 && *corners[2] != 0)
         slide.hotArea = HotAreaRect { *corners[0], *corners[1], *corners[2], *corners[3] };
@@ -89,14 +63,10 @@ StoryboardSlide storyboardSlide(const TreeNode& event)
 
 std::optional<Rect> simulationCaptureArea(std::string_view headerLine)
 {
-    std::optional<int> values[4];
-    static constexpr std::string_view names[] = { "x", "y", "w", "h" };
-    for (int i = 0; i < 4; ++i)
-        if (const auto text = headerValue(headerLine, names[i]))
-            values[i] = wholeNumber(*text);
-    if (!values[0] || !values[1] || !values[2] || !values[3] || *values[2] <= 0 || *values[3] <= 0)
+    const std::optional<Rect> area = headerCaptureArea(headerLine);
+    if (!area || area->width() <= 0 || area->height() <= 0)
         return std::nullopt;
-    return Rect { *values[0], *values[1], int64_t { *values[0] } + *values[2], int64_t { *values[1] } + *values[3] };
+    return area;
 }
 
 Rect storyboardArea(const std::vector<std::string>& simulationLines, const ProgramState& state)
