@@ -45,14 +45,14 @@ double elapsedMs(const QElapsedTimer& timer) { return static_cast<double>(timer.
 std::vector<double> stepTimes(ui::StoryboardWindow& window, int pauseMs)
 {
     std::vector<double> times;
-    window.BitBtnFirstClick();
+    window.showFirstSlide();
     window.slideView().repaint();
     for (int i = 1; i < window.slideCount(); ++i) {
         if (pauseMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
         QElapsedTimer timer;
         timer.start();
-        window.BitBtnNextClick();
+        window.showNextSlide();
         window.slideView().repaint();
         times.push_back(elapsedMs(timer));
     }

@@ -49,7 +49,7 @@ TaskModelPane::TaskModelPane(EditorContext& context, platform::UserDialogs& dial
     m_loadTaskModel = new QPushButton("Load task model");
     m_loadTaskModel->setObjectName("BitBtnLoadTaskModel");
     m_loadTaskModel->hide();
-    connect(m_loadTaskModel, &QPushButton::clicked, this, &TaskModelPane::BitBtnLoadTaskModelClick);
+    connect(m_loadTaskModel, &QPushButton::clicked, this, &TaskModelPane::chooseAndLoadTaskModel);
     m_saveTree = new QPushButton("Save tree");
     m_saveTree->setObjectName("ButtonSaveTree");
     m_saveTree->hide();
@@ -64,7 +64,7 @@ QAction* TaskModelPane::action(const QString& objectName) const
     return m_popupMenu->findChild<QAction*>(objectName, Qt::FindDirectChildrenOnly);
 }
 
-bool TaskModelPane::BitBtnLoadTaskModelClick()
+bool TaskModelPane::chooseAndLoadTaskModel()
 {
     const QString file = chooseFile(this,
         { "Open Task model", "OpenDialogTaskModel", QFileDialog::AcceptOpen, "USI files (*.usi *.USI)",

@@ -39,7 +39,7 @@ public:
     enum class ProjectCopy { IntoProjectFolder, None };
     // Asks for a ".usi" file and loads it, telling the operator what went
     // wrong; false when none was loaded.
-    bool BitBtnLoadTaskModelClick();
+    bool chooseAndLoadTaskModel();
     struct Loading {
         bool loaded = false;
         // For the operator: why the file could not be read, or not copied.

@@ -216,7 +216,7 @@ void MainWindow::ToolButton5Click()
     }
     if (!window->isEditPageShown())
         return;
-    window->taskModelPane().BitBtnLoadTaskModelClick();
+    window->taskModelPane().chooseAndLoadTaskModel();
 }
 
 void MainWindow::OpenTaskModel1Click() { ToolButton5Click(); }

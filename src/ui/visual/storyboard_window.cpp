@@ -81,17 +81,17 @@ StoryboardWindow::StoryboardWindow(AppContext& context, QWidget* parent)
         return b;
     };
     bar->addStretch();
-    button("BitBtnFirst", "First", &StoryboardWindow::BitBtnFirstClick);
-    button("BitBtnPrevious", "Previous", &StoryboardWindow::BitBtnPreviousClick);
+    button("BitBtnFirst", "First", &StoryboardWindow::showFirstSlide);
+    button("BitBtnPrevious", "Previous", &StoryboardWindow::showPreviousSlide);
     m_indexLabel = new QLabel("/", m_navigation);
     m_indexLabel->setObjectName("LabelStoryBoardIndex");
     m_indexLabel->setAlignment(Qt::AlignCenter);
     m_indexLabel->setMinimumWidth(80);
     bar->addWidget(m_indexLabel);
-    button("BitBtnNext", "Next", &StoryboardWindow::BitBtnNextClick);
-    button("BitBtnLast", "Last", &StoryboardWindow::BitBtnLastClick);
+    button("BitBtnNext", "Next", &StoryboardWindow::showNextSlide);
+    button("BitBtnLast", "Last", &StoryboardWindow::showLastSlide);
     bar->addStretch();
-    m_export = button("BitBtnExport", "Export slides...", &StoryboardWindow::BitBtnExportClick);
+    m_export = button("BitBtnExport", "Export slides...", &StoryboardWindow::chooseFolderAndExport);
     m_navigation->hide();
 }
 
@@ -249,10 +249,10 @@ void StoryboardWindow::step(core::StoryboardCommand command)
     StoryBoardUpDate();
 }
 
-void StoryboardWindow::BitBtnFirstClick() { step(core::StoryboardCommand::First); }
-void StoryboardWindow::BitBtnPreviousClick() { step(core::StoryboardCommand::Previous); }
-void StoryboardWindow::BitBtnNextClick() { step(core::StoryboardCommand::Next); }
-void StoryboardWindow::BitBtnLastClick() { step(core::StoryboardCommand::Last); }
+void StoryboardWindow::showFirstSlide() { step(core::StoryboardCommand::First); }
+void StoryboardWindow::showPreviousSlide() { step(core::StoryboardCommand::Previous); }
+void StoryboardWindow::showNextSlide() { step(core::StoryboardCommand::Next); }
+void StoryboardWindow::showLastSlide() { step(core::StoryboardCommand::Last); }
 
 void StoryboardWindow::keyPressEvent(QKeyEvent* event)
 {
@@ -282,7 +282,7 @@ bool StoryboardWindow::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void StoryboardWindow::BitBtnExportClick()
+void StoryboardWindow::chooseFolderAndExport()
 {
     const QString folder = QFileDialog::getExistingDirectory(this, "Export slides to");
     if (!folder.isEmpty())

@@ -55,12 +55,12 @@ public:
 
     // Draws the slide at StoryBoardIndex.
     void StoryBoardUpDate();
-    void BitBtnFirstClick();
-    void BitBtnPreviousClick();
-    void BitBtnNextClick();
-    void BitBtnLastClick();
+    void showFirstSlide();
+    void showPreviousSlide();
+    void showNextSlide();
+    void showLastSlide();
     // Asks for a folder, then writes every slide into it as a numbered PNG.
-    void BitBtnExportClick();
+    void chooseFolderAndExport();
     // Writes the slides into folder with a progress window while it takes
     // long; a failure is shown to the operator. Returns the files written.
     int exportSlidesTo(const QString& folder);
