@@ -93,8 +93,7 @@ int main(int argc, char** argv)
     core::BitmapList snaps;
     test::RecordingHost host;
     test::RecordingTray tray;
-    core::JournalRecorder recorder(state, log, snaps,
-        core::RecorderPlatform { input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop }, host, tray);
+    core::JournalRecorder recorder(state, core::RecorderPlatform { input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop }, host, tray);
 
     // Warm the grabber's buffers, then measure from a settled baseline.
     for (int i = 0; i < 8; ++i)
@@ -102,7 +101,7 @@ int main(int argc, char** argv)
     pump(100);
     const double rssBefore = rssMb();
 
-    recorder.StartTimer();
+    recorder.StartTimer({ host.ownCapture, snaps, log });
     std::vector<double> eventMs;
     constexpr int kClicks = 1000;
     for (int i = 0; i < kClicks; ++i) {

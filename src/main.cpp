@@ -114,13 +114,11 @@ int main(int argc, char** argv)
     ui::QtUserDialogs dialogs;
 
     core::ProgramState state;
-    core::ReportLog reportLog;
-    core::BitmapList bitmapList;
-    ui::AppContext context { state, bitmapList, reportLog, *grabber, *confiner, *sound, dialogs, clock };
+    ui::AppContext context { state, *grabber, *confiner, *sound, dialogs, clock };
 
     ui::MainWindow mainWindow(context, *systemInfo);
     dialogs.setParent(&mainWindow);
-    core::JournalRecorder recorder(state, reportLog, bitmapList,
+    core::JournalRecorder recorder(state,
         core::RecorderPlatform { *input, *keyboard, *grabber, *confiner, *sound, dialogs, clock, loop }, mainWindow,
         mainWindow.tray());
     recorder.setBeforeShots(beforeShots.get());

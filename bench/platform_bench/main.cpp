@@ -103,12 +103,11 @@ ClickFigures pressClient(
     test::RecordingHost host;
     test::RecordingTray tray;
     tray.balloonsAccepted = false;
-    core::JournalRecorder recorder(state, log, snaps,
-        core::RecorderPlatform { *input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop }, host, tray);
+    core::JournalRecorder recorder(state, core::RecorderPlatform { *input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop }, host, tray);
     if (mode == Recording::EarlyShots)
         recorder.setBeforeShots(beforeShots.get());
     if (mode != Recording::None)
-        recorder.StartTimer();
+        recorder.StartTimer({ host.ownCapture, snaps, log });
 
     auto pressesRecorded = [&] {
         return std::count_if(snaps.begin(), snaps.end(),

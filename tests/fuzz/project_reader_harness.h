@@ -117,10 +117,10 @@ inline void readProjectFolder(const std::vector<std::string_view>& parts, const 
     }
     core::Capture capture;
     core::BitmapList list;
-    core::ProgramState state;
+    core::OpenProject project;
     try {
         core::ReportLog log;
-        core::LoadXML(xml, capture, list, state, log);
+        core::LoadXML(xml, capture, list, project, log);
     } catch (const core::Error&) {
         return;
     }

@@ -35,15 +35,14 @@ public:
 // Holds one capture as the active capture window would.
 class RecordingHost final : public core::RecorderHost {
 public:
-    core::Capture* activeCapture() override { return capture; }
     void showMainWindowMaximized() override { steps.push_back("show"); }
     void bringMainWindowToFront() override { steps.push_back("front"); }
     void closeCaptureAreaForm() override { steps.push_back("close"); }
     void setStatusPanelText(const std::string& text) override { status = text; }
-    void startProjectSave() override { ++saves; }
+    void startProjectSave(core::Capture&) override { ++saves; }
 
+    // The capture a test without a rig records into.
     core::Capture ownCapture;
-    core::Capture* capture = &ownCapture;
     std::vector<std::string> steps;
     std::string status;
     int saves = 0;
@@ -55,10 +54,9 @@ public:
 struct RecorderRig {
     RecorderRig()
         : loop(clock)
-        , recorder(state, log, snaps,
-              core::RecorderPlatform { input, keyboard, grabber, confiner, sound, dialogs, clock, loop }, host, tray)
+        , recorder(state, core::RecorderPlatform { input, keyboard, grabber, confiner, sound, dialogs, clock, loop },
+              host, tray)
     {
-        host.capture = &capture;
         clock.nowMs = 5000;
         state.Task = -1;
     }
@@ -78,6 +76,8 @@ struct RecorderRig {
     RecordingHost host;
     RecordingTray tray;
     core::JournalRecorder recorder;
+
+    core::RecordingTarget target() { return { capture, snaps, log }; }
 };
 
 } // namespace gestalo::test

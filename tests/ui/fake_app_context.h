@@ -5,6 +5,7 @@
 
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
+#include "core/session/capture_session.h"
 #include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/shell/app_context.h"
@@ -13,14 +14,18 @@ namespace gestalo::test {
 
 struct FakeAppContext {
     core::ProgramState state;
-    core::BitmapList snaps;
-    core::ReportLog log;
+    // A session for the first capture window a test makes; snaps, log and
+    // project stay its stores after the window took it over.
+    std::unique_ptr<core::CaptureSession> firstSession = std::make_unique<core::CaptureSession>();
+    core::BitmapList& snaps = firstSession->bitmapList();
+    core::ReportLog& log = firstSession->reportLog();
+    core::OpenProject& project = firstSession->project();
     platform::fake::FakeScreenGrabber grabber;
     platform::fake::FakePointerConfiner confiner;
     platform::fake::FakeSoundPlayer sound;
     platform::fake::FakeUserDialogs dialogs;
     platform::fake::ManualClock clock;
-    ui::AppContext context { state, snaps, log, grabber, confiner, sound, dialogs, clock };
+    ui::AppContext context { state, grabber, confiner, sound, dialogs, clock };
 };
 
 } // namespace gestalo::test

@@ -28,9 +28,9 @@ protected:
         testing_support::SmallCapture saved;
         if (prepare)
             prepare(saved.capture);
-        core::ProgramState saverState;
+        core::OpenProject saverProject;
         core::SaveAll(core::ProjectPaths::forChosenPath(folder.string()), saved.capture, saved.list, saved.logLines,
-            saverState, temp.path() / "no-profile", {}, core::FileSync::None);
+            saverProject, temp.path() / "no-profile", {}, core::FileSync::None);
         window.show();
     }
 

@@ -90,6 +90,11 @@ void Capture::notifyLabelsChanged()
     notify([](CaptureListener& l) { l.labelsChanged(); });
 }
 
+void Capture::notifyModifiedChanged()
+{
+    notify([](CaptureListener& l) { l.modifiedChanged(); });
+}
+
 void Capture::setPreview(platform::Frame frame)
 {
     m_preview = std::move(frame);

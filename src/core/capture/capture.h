@@ -35,6 +35,8 @@ public:
     virtual void previewChanged() { }
     // The task-model tree was replaced or rebuilt.
     virtual void taskTreeReset() { }
+    // The capture became modified, or was saved.
+    virtual void modifiedChanged() { }
 };
 
 // The metadata captions of a capture, also carried by a recovered recording.
@@ -85,6 +87,8 @@ public:
 
     // Metadata captions (CaptureLabels); whoever changes them calls notifyLabelsChanged.
     void notifyLabelsChanged();
+    // Sent by the session that owns this capture.
+    void notifyModifiedChanged();
 
     // The picture of the capture area when the recording stopped (Image1 and
     // ImageThumbnail of the window; the project's preview bitmap).

@@ -102,8 +102,8 @@ void LockMouse(platform::PointerConfiner& confiner, int x1, int y1, int x2, int 
     confiner.confine(x1, y1, x2, y2);
 }
 
-void prepareRecording(ProgramState& state, Capture* capture, const Rect& formBounds, platform::Size screen,
-    platform::PointerConfiner& confiner, CaptureSizeList& sizes)
+void prepareRecording(ProgramState& state, Capture* capture, OpenProject* project, const Rect& formBounds,
+    platform::Size screen, platform::PointerConfiner& confiner, CaptureSizeList& sizes)
 {
     sizes.appendSize(formBounds.width(), formBounds.height());
     state.Task = -1;
@@ -113,7 +113,8 @@ void prepareRecording(ProgramState& state, Capture* capture, const Rect& formBou
             static_cast<int>(formBounds.Right), static_cast<int>(formBounds.Bottom));
     }
     state.RecordAreaRect = formBounds;
-    state.PlayAreaRect = formBounds;
+    if (project)
+        project->PlayAreaRect = formBounds;
     if (!capture)
         return;
     capture->clearSimulation();

@@ -49,11 +49,8 @@ struct JournalRecorder::EventTexts {
     std::string lastY;
 };
 
-JournalRecorder::JournalRecorder(ProgramState& state, ReportLog& reportLog, BitmapList& bitmapList,
-    RecorderPlatform platform, RecorderHost& host, TrayIcon& tray)
+JournalRecorder::JournalRecorder(ProgramState& state, RecorderPlatform platform, RecorderHost& host, TrayIcon& tray)
     : m_state(state)
-    , m_reportLog(reportLog)
-    , m_bitmapList(bitmapList)
     , m_platform(platform)
     , m_host(host)
     , m_tray(tray)
@@ -69,7 +66,8 @@ JournalRecorder::JournalRecorder(ProgramState& state, ReportLog& reportLog, Bitm
     m_timerSave->setIntervalMs(kSaveTimerMs);
     m_timerSave->setCallback([this] {
         m_timerSave->stop();
-        m_host.startProjectSave();
+        if (m_target)
+            m_host.startProjectSave(m_target->capture);
     });
 }
 
@@ -79,13 +77,22 @@ JournalRecorder::~JournalRecorder()
         m_platform.input.stop();
 }
 
-void JournalRecorder::StartTimer()
+void JournalRecorder::forgetTarget(const Capture& capture)
 {
+    if (m_target && &m_target->capture == &capture) {
+        m_target.reset();
+        m_timerSave->stop();
+    }
+}
+
+void JournalRecorder::StartTimer(RecordingTarget target)
+{
+    m_target.emplace(target);
     m_state.Capturing = true;
     for (int& button : m_state.JoyButtons)
         button = 0;
     m_state.StartCapturingTime = m_platform.clock.tickCountMs();
-    m_reportLog.open(m_wallClock());
+    m_target->reportLog.open(m_wallClock());
 
     if (m_state.FHookStarted) {
         m_platform.dialogs.showMessage("Mouse is already being Journaled, can not restart");
@@ -122,7 +129,8 @@ void JournalRecorder::StopTimer()
         m_beforeShots->stop();
     MakeSound(m_platform.sound, m_platform.dialogs, kStopToneHz, kStopToneMs, kToneVolume);
     m_tray.setVisible(false);
-    m_reportLog.close(m_wallClock(), eventTime());
+    if (m_target)
+        m_target->reportLog.close(m_wallClock(), eventTime());
     m_timerSave->start();
 }
 
@@ -169,7 +177,9 @@ int JournalRecorder::GetASCIIFromParamL(uint32_t paramL)
 
 void JournalRecorder::takeSnapShoot(const std::string& eventId, int iconNum, int beforeAfter)
 {
-    TakeSnapShoot(m_state, m_platform.grabber, m_bitmapList, eventId, iconNum, beforeAfter, m_state.EventFriendlyName);
+    if (m_target)
+        TakeSnapShoot(m_state, m_platform.grabber, m_target->bitmapList, eventId, iconNum, beforeAfter,
+            m_state.EventFriendlyName);
 }
 
 void JournalRecorder::startBeforeShots()
@@ -188,8 +198,8 @@ void JournalRecorder::takeSnapShootAtEvent(const platform::HookRecord& record)
 {
     if (m_beforeShots && m_beforeShots->isActive()) {
         platform::BeforeShot shot = m_beforeShots->takeShotBefore(record);
-        if (!shot.empty()) {
-            TakeSnapShootFrom(m_state, m_bitmapList, std::move(shot.frame),
+        if (!shot.empty() && m_target) {
+            TakeSnapShootFrom(m_state, m_target->bitmapList, std::move(shot.frame),
                 shot.pointer ? *shot.pointer : m_platform.grabber.pointerPosition(), m_state.iEventId, m_state.IconNum,
                 0, m_state.EventFriendlyName);
             return;
@@ -291,7 +301,8 @@ void JournalRecorder::JournalProc(const platform::HookRecord& record)
         texts.s = activityLine(*kind, line);
         texts.r = taskLine(*kind, line);
         texts.t = std::string(kind->name);
-        m_reportLog.appendAction(actionLine(*kind, line));
+        if (m_target)
+            m_target->reportLog.appendAction(actionLine(*kind, line));
     }
 
     if (m_state.Pause || m_state.ControlKey == "F10" || texts.s.empty() || texts.r.empty())
@@ -323,7 +334,7 @@ void JournalRecorder::commitEvent(const platform::HookRecord& record, const Even
     const std::string ichar
         = isKeyDown || (isKeyUp && record.paramL > 0) ? decimal(GetASCIIFromParamL(record.paramL)) : std::string("-1");
     const std::string number = decimal(m_state.Task);
-    if (Capture* capture = m_host.activeCapture()) {
+    if (Capture* capture = targetCapture()) {
         capture->appendActivityLine(texts.s);
         capture->appendSimulationLine(texts.r);
         AddEventsNode(*capture, "event", number, decimal(mTime), texts.t, texts.lastX, texts.lastY, ichar, "0", "0",
@@ -353,7 +364,7 @@ void JournalRecorder::commitOutOfArea(const platform::HookRecord& record, const 
     line.y = decimal(record.paramH);
     const EventKind& kind = outOfAreaKind();
     const std::string number = decimal(m_state.Task);
-    if (Capture* capture = m_host.activeCapture()) {
+    if (Capture* capture = targetCapture()) {
         capture->appendActivityLine(activityLine(kind, line));
         capture->appendSimulationLine(taskLine(kind, line));
         AddEventsNode(*capture, "event", number, line.time, std::string(kind.name), texts.lastX, texts.lastY, "-1", "0",
@@ -400,7 +411,7 @@ void JournalRecorder::stopSequence(int64_t duration, StopTrigger trigger)
         m_host.closeCaptureAreaForm();
     }
 
-    Capture* capture = m_host.activeCapture();
+    Capture* capture = targetCapture();
     if (capture) {
         const Rect& area = m_state.RecordAreaRect;
         capture->LabelDateTime = "From: " + decimal(m_state.StartCapturingTime)

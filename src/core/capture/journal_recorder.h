@@ -6,12 +6,14 @@
 // Runs entirely on the main thread: input records, timers and commands.
 
 #include "core/capture/recorder_host.h"
+#include "core/capture/recording_target.h"
 #include "core/capture/report_log.h"
 #include "platform/hook_record.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace gestalo::platform {
@@ -54,8 +56,7 @@ enum class StopTrigger {
 
 class JournalRecorder {
 public:
-    JournalRecorder(ProgramState& state, ReportLog& reportLog, BitmapList& bitmapList, RecorderPlatform platform,
-        RecorderHost& host, TrayIcon& tray);
+    JournalRecorder(ProgramState& state, RecorderPlatform platform, RecorderHost& host, TrayIcon& tray);
     ~JournalRecorder();
     JournalRecorder(const JournalRecorder&) = delete;
     JournalRecorder& operator=(const JournalRecorder&) = delete;
@@ -69,7 +70,14 @@ public:
     // Wall-clock source of the report log's dates; tests fix it.
     void setWallClock(std::function<LocalDateTime()> wallClock) { m_wallClock = std::move(wallClock); }
 
-    void StartTimer();
+    // Starts recording into target, which must stay until the recording has
+    // stopped and its save was asked for, or forgetTarget was called.
+    void StartTimer(RecordingTarget target);
+    // What the recording records into; none before the first start.
+    const std::optional<RecordingTarget>& target() const { return m_target; }
+    Capture* targetCapture() const { return m_target ? &m_target->capture : nullptr; }
+    // The capture is going away: nothing more is written into it.
+    void forgetTarget(const Capture& capture);
     void StopTimer();
     // One input record of the desktop.
     void JournalProc(const platform::HookRecord& record);
@@ -108,8 +116,7 @@ private:
     void startBeforeShots();
 
     ProgramState& m_state;
-    ReportLog& m_reportLog;
-    BitmapList& m_bitmapList;
+    std::optional<RecordingTarget> m_target;
     RecorderPlatform m_platform;
     RecorderHost& m_host;
     TrayIcon& m_tray;

@@ -42,12 +42,10 @@ int directionPicture(int x, int y)
 
 } // namespace
 
-JoystickCapturer::JoystickCapturer(ProgramState& state, BitmapList& bitmapList, ReportLog& reportLog,
-    RecorderHost& host, SelfCapturer& selfCapturer, JoystickCapturePlatform platform)
+JoystickCapturer::JoystickCapturer(
+    ProgramState& state, TargetSource globalTarget, SelfCapturer& selfCapturer, JoystickCapturePlatform platform)
     : m_state(state)
-    , m_bitmapList(bitmapList)
-    , m_reportLog(reportLog)
-    , m_host(host)
+    , m_globalTarget(std::move(globalTarget))
     , m_selfCapturer(selfCapturer)
     , m_platform(platform)
 {
@@ -133,32 +131,35 @@ void JoystickCapturer::JoyButton(int ButtonOrder, bool down)
     line.y = decimal(m_state.JoyPosY);
     const std::string activity = activityLine(*kind, line);
     const std::string task = taskLine(*kind, line);
-    m_reportLog.appendAction(actionLine(*kind, line));
+    const std::string action = actionLine(*kind, line);
     const std::string number = decimal(m_state.Task);
     const bool takeShot = m_state.iJoyStickMove == 0 && m_state.iCaptureScreen != 1;
 
-    if (m_state.SelfCapture) {
-        Capture& stores = m_selfCapturer.stores();
+    if (m_state.SelfCapture && m_selfCapturer.target()) {
+        const RecordingTarget& self = *m_selfCapturer.target();
+        Capture& stores = self.capture;
+        self.reportLog.appendAction(action);
         stores.appendActivityLine(activity);
         stores.appendSimulationLine(task);
         SelfAddEventsNode(stores.eventTree(), "event", number, line.time, m_state.EventFriendlyName, line.x, line.y,
             "-1", "0", "0", "0", "1");
         m_state.iEventId = "event" + number;
         if (takeShot)
-            SelfTakeSnapShoot(m_state, m_platform.grabber, m_bitmapList, m_state.iEventId, m_state.IconNum, 0,
+            SelfTakeSnapShoot(m_state, m_platform.grabber, self.bitmapList, m_state.iEventId, m_state.IconNum, 0,
                 m_state.EventFriendlyName);
         m_state.SelfSnapCounter = 0;
     }
-    if (m_state.Capturing) {
-        if (Capture* capture = m_host.activeCapture()) {
-            capture->appendActivityLine(activity);
-            capture->appendSimulationLine(task);
-            AddEventsNode(*capture, "event", number, line.time, m_state.EventFriendlyName, line.x, line.y, "-1", "0",
-                "0", "0", "1", " ");
-        }
+    const std::optional<RecordingTarget> global
+        = m_state.Capturing && m_globalTarget ? m_globalTarget() : std::optional<RecordingTarget>();
+    if (global) {
+        global->reportLog.appendAction(action);
+        global->capture.appendActivityLine(activity);
+        global->capture.appendSimulationLine(task);
+        AddEventsNode(global->capture, "event", number, line.time, m_state.EventFriendlyName, line.x, line.y, "-1",
+            "0", "0", "0", "1", " ");
         m_state.iEventId = "event" + number;
         if (takeShot)
-            TakeSnapShoot(m_state, m_platform.grabber, m_bitmapList, m_state.iEventId, m_state.IconNum, 0,
+            TakeSnapShoot(m_state, m_platform.grabber, global->bitmapList, m_state.iEventId, m_state.IconNum, 0,
                 m_state.EventFriendlyName);
         m_state.SnapCounter = 0;
         if (m_restartDelayShots)

@@ -5,11 +5,13 @@
 // both); stick movement only moves the test picture and is the position every
 // joystick event carries.
 
+#include "core/capture/recording_target.h"
 #include "platform/joystick_source.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace gestalo::platform {
 class Clock;
@@ -18,9 +20,6 @@ class ScreenGrabber;
 
 namespace gestalo::core {
 
-class BitmapList;
-class RecorderHost;
-class ReportLog;
 class SelfCapturer;
 struct ProgramState;
 
@@ -39,8 +38,10 @@ struct JoystickCapturePlatform {
 
 class JoystickCapturer {
 public:
-    JoystickCapturer(ProgramState& state, BitmapList& bitmapList, ReportLog& reportLog, RecorderHost& host,
-        SelfCapturer& selfCapturer, JoystickCapturePlatform platform);
+    // globalTarget tells what the running global recording records into.
+    using TargetSource = std::function<std::optional<RecordingTarget>()>;
+    JoystickCapturer(
+        ProgramState& state, TargetSource globalTarget, SelfCapturer& selfCapturer, JoystickCapturePlatform platform);
 
     // Starts the global recorder's delayed screenshots, as after a mouse event.
     void setDelayShots(std::function<void()> restart) { m_restartDelayShots = std::move(restart); }
@@ -63,9 +64,7 @@ private:
     int64_t eventTime() const;
 
     ProgramState& m_state;
-    BitmapList& m_bitmapList;
-    ReportLog& m_reportLog;
-    RecorderHost& m_host;
+    TargetSource m_globalTarget;
     SelfCapturer& m_selfCapturer;
     JoystickCapturePlatform m_platform;
     std::function<void()> m_restartDelayShots;

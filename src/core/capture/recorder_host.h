@@ -31,16 +31,14 @@ public:
 class RecorderHost {
 public:
     virtual ~RecorderHost() = default;
-    // The capture of the active capture window; null when none is open.
-    virtual Capture* activeCapture() = 0;
     // Shows the main window maximized and gives it the focus.
     virtual void showMainWindowMaximized() = 0;
     // Maximizes the main window and brings it to the foreground.
     virtual void bringMainWindowToFront() = 0;
     virtual void closeCaptureAreaForm() = 0;
     virtual void setStatusPanelText(const std::string& text) = 0;
-    // The save timer fired after a recording: save the project.
-    virtual void startProjectSave() = 0;
+    // The save timer fired after a recording: save the capture recorded into.
+    virtual void startProjectSave(Capture& capture) = 0;
     virtual bool selfCaptureRunning() const { return false; }
 };
 

@@ -1,6 +1,8 @@
 #include "core/capture/self_capture.h"
 
 #include "core/capture/event_records.h"
+#include "core/capture/report_log.h"
+#include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
 #include "core/shell/program_state.h"
 #include "platform/clock.h"
@@ -45,9 +47,8 @@ const SelfKind* findSelfKind(uint32_t message)
 
 } // namespace
 
-SelfCapturer::SelfCapturer(ProgramState& state, BitmapList& bitmapList, TrayIcon& tray, SelfCapturePlatform platform)
+SelfCapturer::SelfCapturer(ProgramState& state, TrayIcon& tray, SelfCapturePlatform platform)
     : m_state(state)
-    , m_bitmapList(bitmapList)
     , m_tray(tray)
     , m_platform(platform)
 {
@@ -59,19 +60,23 @@ int64_t SelfCapturer::eventTime()
         m_platform.clock.tickCountMs() - static_cast<uint32_t>(m_state.SelfStartCapturingTime));
 }
 
-void SelfCapturer::SelfCapture1Click(const Rect& mainWindow)
+bool SelfCapturer::SelfCapture1Click(const Rect& mainWindow, RecordingTarget target)
 {
     if (m_state.SelfCapture) {
         m_platform.dialogs.showMessage("Self-Capturer already running!");
-        return;
+        return false;
     }
+    m_target.emplace(target);
     m_state.SelfCapture = true;
     m_state.SelfStartCapturingTime = m_platform.clock.tickCountMs();
-    m_stores.clearSimulation();
-    m_stores.clearActivity();
-    m_stores.clearEventTree();
+    Capture& stores = target.capture;
+    stores.clearSimulation();
+    stores.clearActivity();
+    stores.clearEventTree();
+    // Joystick actions of the self capture are logged here, never in another capture's log.
+    target.reportLog.open(currentLocalDateTime());
     const platform::Size screen = m_platform.grabber.screenSize();
-    m_stores.appendSimulationLine("<simulation id=\"" + decimal(m_platform.clock.tickCountMs())
+    stores.appendSimulationLine("<simulation id=\"" + decimal(m_platform.clock.tickCountMs())
         + "\" name=\"SelfCapture\" x=\"" + decimal(mainWindow.Left) + "\" y=\"" + decimal(mainWindow.Top) + "\" w=\""
         + decimal(mainWindow.width()) + "\" h=\"" + decimal(mainWindow.height())
         + "\" description=\"Capture user activity in Gestalo-GUI\" resw=\"" + decimal(screen.width) + "\" resh=\""
@@ -79,13 +84,15 @@ void SelfCapturer::SelfCapture1Click(const Rect& mainWindow)
     m_tray.setImageList(TrayImageList::ImageListTrayIconSelf);
     m_tray.setVisible(true);
     m_state.SelfTask = -1;
+    return true;
 }
 
 void SelfCapturer::SelfApplicationEventsMessage(const SelfMessage& message)
 {
-    if (!m_state.SelfCapture)
+    if (!m_state.SelfCapture || !m_target)
         return;
-    m_stores.appendActivityLine(decimal(message.message));
+    Capture& stores = m_target->capture;
+    stores.appendActivityLine(decimal(message.message));
     const SelfKind* kind = findSelfKind(message.message);
     if (!kind || m_state.*kind->switchValue != 1)
         return;
@@ -102,30 +109,32 @@ void SelfCapturer::SelfApplicationEventsMessage(const SelfMessage& message)
         = "<task id=\"task" + number + "\" time=\"" + time + "\" event=\"" + m_state.EventFriendlyName;
     if (isKey) {
         const std::string key = decimal(message.keyChar);
-        m_stores.appendActivityLine(
+        stores.appendActivityLine(
             std::string(message.message == self_message::kKeyDown ? "Key down, that corresponds to char: "
                                                                   : "Key up, that corresponds to char: ")
             + key + " at time:" + time);
-        m_stores.appendSimulationLine(head + "\" key=\"" + key + "\" before=\"\" after=\"\" />");
+        stores.appendSimulationLine(head + "\" key=\"" + key + "\" before=\"\" after=\"\" />");
         SelfAddEventsNode(
-            m_stores.eventTree(), "event", number, time, m_state.EventFriendlyName, x, y, key, "0", "0", "0", "1");
+            stores.eventTree(), "event", number, time, m_state.EventFriendlyName, x, y, key, "0", "0", "0", "1");
     } else {
-        m_stores.appendActivityLine(std::string(kind->activityPrefix) + x + " and Y pos " + y + " at time:" + time);
-        m_stores.appendSimulationLine(head + "\" x=\"" + x + "\" y=\"" + y + "\" before=\"\" after=\"\" />");
+        stores.appendActivityLine(std::string(kind->activityPrefix) + x + " and Y pos " + y + " at time:" + time);
+        stores.appendSimulationLine(head + "\" x=\"" + x + "\" y=\"" + y + "\" before=\"\" after=\"\" />");
         SelfAddEventsNode(
-            m_stores.eventTree(), "event", number, time, m_state.EventFriendlyName, x, y, "-1", "0", "0", "0", "1");
+            stores.eventTree(), "event", number, time, m_state.EventFriendlyName, x, y, "-1", "0", "0", "0", "1");
         m_state.PreviousX = message.x;
         m_state.PreviousY = message.y;
     }
     m_state.iEventId = "event" + number;
     if (m_state.iMouseMove == 0 && m_state.iCaptureScreen != 1)
         SelfTakeSnapShoot(
-            m_state, m_platform.grabber, m_bitmapList, m_state.iEventId, m_state.IconNum, 0, m_state.EventFriendlyName);
+            m_state, m_platform.grabber, m_target->bitmapList, m_state.iEventId, m_state.IconNum, 0, m_state.EventFriendlyName);
     m_state.SelfSnapCounter = 0;
 }
 
 void SelfCapturer::stop()
 {
+    if (m_state.SelfCapture && m_target && !m_target->reportLog.lines().empty())
+        m_target->reportLog.close(currentLocalDateTime(), eventTime());
     m_state.SelfCapture = false;
     // A global recording still running keeps its icon.
     if (!m_state.Capturing)

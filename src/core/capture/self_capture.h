@@ -1,14 +1,16 @@
 #pragma once
 
 // Self capture: records what the operator does in the program's own windows
-// into hidden stores, independently of the global recorder, and hands them
-// to a new capture window when it stops. The UI feeds it one SelfMessage per
+// into a capture of its own, independently of the global recorder; the
+// caller hands that capture to a new capture window when it stops. The UI feeds it one SelfMessage per
 // message the program's windows receive.
 
 #include "core/capture/capture.h"
 #include "core/capture/recorder_host.h"
+#include "core/capture/recording_target.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace gestalo::platform {
@@ -52,23 +54,26 @@ struct SelfCapturePlatform {
 
 class SelfCapturer {
 public:
-    SelfCapturer(ProgramState& state, BitmapList& bitmapList, TrayIcon& tray, SelfCapturePlatform platform);
+    SelfCapturer(ProgramState& state, TrayIcon& tray, SelfCapturePlatform platform);
 
-    // Begin Self Capture; mainWindow is the main window's frame on the screen.
-    void SelfCapture1Click(const Rect& mainWindow);
+    // Begin Self Capture into target, a capture of its own (never one that is
+    // open in a window); mainWindow is the main window's frame on the
+    // screen. False, after telling the operator, when one already runs.
+    bool SelfCapture1Click(const Rect& mainWindow, RecordingTarget target);
     // One message taken by the program's windows; ignored unless running.
     void SelfApplicationEventsMessage(const SelfMessage& message);
     // Pause Self Capture: false, after telling the operator, when nothing
-    // runs; true when stopped, and the caller hands stores() to a new
-    // capture window.
+    // runs; true when stopped, and the caller hands the target's capture to
+    // a new capture window.
     bool StopSelfCapture1Click();
-    // Stop Local Hook (Self): stops and keeps the stores as they are.
+    // Stop Local Hook (Self): stops; the caller drops the target.
     void StopLocalHookSelf1Click();
 
-    // The hidden stores: simulation document (Memo1), activity memo
-    // (SelfMemoActivity) and event tree (SelfTreeViewEvents).
-    Capture& stores() { return m_stores; }
-    const Capture& stores() const { return m_stores; }
+    // What the running (or last) self capture records into: simulation
+    // document, activity lines, event tree, snapshots and report log.
+    const std::optional<RecordingTarget>& target() const { return m_target; }
+    // The target is going away.
+    void forgetTarget() { m_target.reset(); }
 
     // Milliseconds since self capture started, in 32 bits like the ticks.
     int64_t eventTime();
@@ -77,10 +82,9 @@ private:
     void stop();
 
     ProgramState& m_state;
-    BitmapList& m_bitmapList;
     TrayIcon& m_tray;
     SelfCapturePlatform m_platform;
-    Capture m_stores;
+    std::optional<RecordingTarget> m_target;
 };
 
 } // namespace gestalo::core

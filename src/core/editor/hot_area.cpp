@@ -104,9 +104,9 @@ HotAreaPress hotAreaPress(const TSnap& snap, bool leftButton, bool armed)
     return leftButton && armed ? HotAreaPress::StartDrawing : HotAreaPress::Ignored;
 }
 
-HotAreaEdit drawnHotArea(ProgramState& state, const HotAreaRect& picture, uint32_t color)
+HotAreaEdit drawnHotArea(ProgramState& state, const Rect& playArea, const HotAreaRect& picture, uint32_t color)
 {
-    const HotAreaRect screen = pictureToScreen(picture, state.PlayAreaRect);
+    const HotAreaRect screen = pictureToScreen(picture, playArea);
     state.HotAreaX1 = screen.left;
     state.HotAreaY1 = screen.top;
     state.HotAreaX2 = screen.right;

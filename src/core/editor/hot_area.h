@@ -77,7 +77,7 @@ struct HotAreaEdit {
 };
 // A rectangle drawn in picture coordinates: becomes the last hot area (in
 // screen pixels) and disarms "Set H.Area"; the status shows picture values.
-HotAreaEdit drawnHotArea(ProgramState& state, const HotAreaRect& picture, uint32_t color);
+HotAreaEdit drawnHotArea(ProgramState& state, const Rect& playArea, const HotAreaRect& picture, uint32_t color);
 // The last hot area drawn, for another snapshot; disarms "Set H.Area"; the
 // status shows screen values.
 HotAreaEdit lastHotArea(ProgramState& state, uint32_t color);

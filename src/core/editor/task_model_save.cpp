@@ -32,7 +32,7 @@ std::string rootLine(const std::string& simulationHeader)
 
 } // namespace
 
-TaskModelHeader taskModelHeaderOf(const Capture& capture, const ProgramState& state)
+TaskModelHeader taskModelHeaderOf(const Capture& capture, const OpenProject& project, const ProgramState& state)
 {
     TaskModelHeader header;
     header.LabelID = capture.LabelID;
@@ -41,7 +41,7 @@ TaskModelHeader taskModelHeaderOf(const Capture& capture, const ProgramState& st
     header.LabelCaptureArea = capture.LabelCaptureArea;
     header.LabelResolution = capture.LabelResolution;
     header.XMLScreenDiagonal = state.XMLScreenDiagonal;
-    header.ActiveTaskModelpath = state.ActiveTaskModelpath;
+    header.ActiveTaskModelpath = project.ActiveTaskModelpath;
     if (!capture.simulationLines().empty())
         header.simulationHeader = capture.simulationLines().front();
     return header;
@@ -83,6 +83,25 @@ std::vector<std::string> closedProcessedDocument(
     return lines;
 }
 
+TaskModelTexts composeTaskModel(const TreeNode& taskTree, const std::vector<std::string>& processedDocument,
+    const TaskModelHeader& header, const TaskModelWriterState& state, const std::string& usiFileName)
+{
+    TaskModelTexts texts;
+    texts.next = state;
+    texts.events = closedProcessedDocument(processedDocument, header.simulationHeader);
+    texts.usiText = joinLines(SaveTreeViewToXML3(taskTree, header, texts.next));
+    pugi::xml_document model;
+    parseXmlText(model, texts.usiText, usiFileName);
+    texts.rebuiltTaskTree = std::make_unique<TreeNode>();
+    try {
+        XMLToTree(model.document_element(), *texts.rebuiltTaskTree);
+    } catch (const Error& e) {
+        throw Error("\"" + usiFileName + "\": " + e.what());
+    }
+    texts.scenarioText = joinLines(SaveTreeViewToXML4(*texts.rebuiltTaskTree, header, texts.next));
+    return texts;
+}
+
 TaskModelSaveResult saveTaskModel(const fs::path& folder, const std::string& name, TreeNode& taskTree,
     std::vector<std::string>& processedDocument, const TreeNode& eventTree, const TaskModelHeader& header,
     TaskModelWriterState& state)
@@ -103,28 +122,15 @@ TaskModelSaveResult saveTaskModel(const fs::path& folder, const std::string& nam
         files.stage(path, text);
         result.written.push_back(path);
     };
-    TaskModelWriterState next = state;
-
-    std::vector<std::string> events = closedProcessedDocument(processedDocument, header.simulationHeader);
-    stage(folder / (name + ".events"), joinLines(events));
-
     const fs::path usiFile = folder / (name + ".usi");
-    const std::string usiText = joinLines(SaveTreeViewToXML3(taskTree, header, next));
-    stage(usiFile, usiText);
-    pugi::xml_document model;
-    parseXmlText(model, usiText, usiFile.string());
-    auto rebuilt = std::make_unique<TreeNode>();
-    try {
-        XMLToTree(model.document_element(), *rebuilt);
-    } catch (const Error& e) {
-        throw Error("\"" + usiFile.string() + "\": " + e.what());
-    }
-
-    const std::string scenario = joinLines(SaveTreeViewToXML4(*rebuilt, header, next));
-    stage(folder / "_scenario.xml", scenario);
-    stage(folder / (name + "_scenario.xml"), scenario);
-
+    TaskModelTexts texts = composeTaskModel(taskTree, processedDocument, header, state, usiFile.string());
+    stage(folder / (name + ".events"), joinLines(texts.events));
+    stage(usiFile, texts.usiText);
+    stage(folder / "_scenario.xml", texts.scenarioText);
+    stage(folder / (name + "_scenario.xml"), texts.scenarioText);
     stage(folder / (name + ".tree"), treeText(eventTree));
+    // An open takes the task tree from N.tsk: without it the mapping is gone.
+    stage(folder / (name + ".tsk"), treeText(*texts.rebuiltTaskTree));
 
     const fs::path logFile = folder / (name + ".log");
     std::error_code ec;
@@ -141,9 +147,9 @@ TaskModelSaveResult saveTaskModel(const fs::path& folder, const std::string& nam
     }
 
     files.commit();
-    processedDocument = std::move(events);
-    adoptChildren(taskTree, std::move(rebuilt));
-    state = next;
+    processedDocument = std::move(texts.events);
+    adoptChildren(taskTree, std::move(texts.rebuiltTaskTree));
+    state = texts.next;
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include "core/storage/atomic_file.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,12 @@ struct TaskModelHeader {
 };
 
 class Capture;
+struct OpenProject;
 struct ProgramState;
 
-// The header of the active capture: its labels, its simulation document's
-// first line, and XMLScreenDiagonal and ActiveTaskModelpath of the program.
-TaskModelHeader taskModelHeaderOf(const Capture& capture, const ProgramState& state);
+// The header of a capture: its labels, its simulation document's first
+// line, its project's ActiveTaskModelpath and the program's XMLScreenDiagonal.
+TaskModelHeader taskModelHeaderOf(const Capture& capture, const OpenProject& project, const ProgramState& state);
 
 struct TaskModelSaveResult {
     std::vector<std::filesystem::path> written;
@@ -51,7 +53,8 @@ struct TaskModelSaveResult {
 // The whole save into folder for project `name`: closes processedDocument
 // with "</simulation>" when it does not end with it, writes N.events, N.usi
 // (and rebuilds taskTree from it), "_scenario.xml" and N_scenario.xml, N.tree,
-// and updates N.log when it exists. The files are written atomically and
+// N.tsk (the rebuilt task tree, which an open reads back), and updates N.log
+// when it exists. The files are written atomically and
 // replaced together: when one cannot be written, Error names it and no file,
 // nor taskTree, processedDocument or state, is changed. A log that cannot be
 // updated is reported in logUpdateError and left as it was.
@@ -62,6 +65,19 @@ TaskModelSaveResult saveTaskModel(const std::filesystem::path& folder, const std
 TaskModelSaveResult saveTaskModel(const std::filesystem::path& folder, const std::string& name, TreeNode& taskTree,
     std::vector<std::string>& processedDocument, const TreeNode& eventTree, const TaskModelHeader& header,
     TaskModelWriterState& state, FileSync sync);
+
+// The task-model files of a save, composed in memory: nothing is changed.
+struct TaskModelTexts {
+    std::vector<std::string> events; // N.events, closed
+    std::string usiText; // N.usi
+    std::unique_ptr<TreeNode> rebuiltTaskTree; // read back from usiText
+    std::string scenarioText; // _scenario.xml and N_scenario.xml
+    TaskModelWriterState next; // the writer state after this save
+};
+// Throws Error, naming usiFileName, when the task model written cannot be
+// read back.
+TaskModelTexts composeTaskModel(const TreeNode& taskTree, const std::vector<std::string>& processedDocument,
+    const TaskModelHeader& header, const TaskModelWriterState& state, const std::string& usiFileName);
 
 // The processed simulation document as the save writes it: the header first
 // (the simulation header when the document is empty), the mapped event

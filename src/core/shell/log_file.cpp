@@ -5,16 +5,16 @@
 
 namespace gestalo::core {
 
-std::optional<std::filesystem::path> logFilePath(const ProgramState& state)
+std::optional<std::filesystem::path> logFilePath(const OpenProject& project)
 {
-    if (state.OpenFileName.empty())
+    if (project.OpenFileName.empty())
         return std::nullopt;
-    return ProjectPaths::fromState(state).file(".log");
+    return ProjectPaths::of(project).file(".log");
 }
 
-LogFileLoad reloadReportLog(const ProgramState& state, ReportLog& log)
+LogFileLoad reloadReportLog(const OpenProject& project, ReportLog& log)
 {
-    const std::optional<std::filesystem::path> path = logFilePath(state);
+    const std::optional<std::filesystem::path> path = logFilePath(project);
     std::error_code ec;
     if (!path || !std::filesystem::is_regular_file(*path, ec))
         return LogFileLoad::NotFound;
@@ -22,10 +22,10 @@ LogFileLoad reloadReportLog(const ProgramState& state, ReportLog& log)
     return LogFileLoad::Loaded;
 }
 
-void forgetOpenProject(ProgramState& state)
+void forgetOpenProject(OpenProject& project)
 {
-    state.OpenFileDirectory.clear();
-    state.OpenFileName.clear();
+    project.OpenFileDirectory.clear();
+    project.OpenFileName.clear();
 }
 
 } // namespace gestalo::core

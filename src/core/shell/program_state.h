@@ -25,6 +25,23 @@ struct Rect {
     int64_t height() const { return Bottom - Top; }
 };
 
+// Where one capture is stored and what it was recorded on; each capture
+// has its own, so that captures open side by side never write into each
+// other's folders. Empty until the capture is saved or opened.
+struct OpenProject {
+    std::string OpenFileDirectory; // ends with a separator
+    std::string OpenFileName;
+    Rect PlayAreaRect { 0, 0, 0, 0 };
+    uint32_t iResW = 0;
+    uint32_t iResH = 0;
+    std::string ActiveTaskModelpath;
+    // LastOpenTag, LastOpenLevel and TaskRuleEnding of the task model and
+    // scenario writers, kept from one task-model save to the next.
+    TaskModelWriterState TaskModelWriter;
+
+    bool hasFolder() const { return !OpenFileDirectory.empty() && !OpenFileName.empty(); }
+};
+
 struct ProgramState {
     // Recording switches: 1 records the message kind, anything else does not.
     int iLeftMouseDown = 1;
@@ -63,14 +80,8 @@ struct ProgramState {
     Rect RecordAreaRect { 0, 0, 800, 600 };
     int JoyButtons[4] = { 0, 0, 0, 0 };
 
-    // Projects and windows.
+    // Windows.
     int Thumbs = 0; // capture windows opened from files so far; names new windows
-    std::string OpenFileDirectory; // ends with a separator
-    std::string OpenFileName;
-    std::string ActiveTaskModelpath;
-    Rect PlayAreaRect { 0, 0, 0, 0 };
-    uint32_t iResW = 0;
-    uint32_t iResH = 0;
     bool FullScreen = false;
 
     // Self capture.
@@ -118,9 +129,6 @@ struct ProgramState {
     bool SelectFromTo = false;
     TreeNode* SelectFromNode = nullptr;
     int StoryBoardIndex = 0;
-    // LastOpenTag, LastOpenLevel and TaskRuleEnding of the task model and
-    // scenario writers, kept from one task-model save to the next.
-    TaskModelWriterState TaskModelWriter;
     bool StepByStep = false;
 
     // Local settings profile.

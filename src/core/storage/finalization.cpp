@@ -113,11 +113,11 @@ std::string finalizeSummary(size_t unused, size_t total)
         + " screenshots are named by no event and will be deleted";
 }
 
-std::string finalizationRefusal(bool captureOpen, const ProgramState& state)
+std::string finalizationRefusal(bool captureOpen, const OpenProject& project)
 {
     if (!captureOpen)
         return "Open a project to finalize it!";
-    if (state.OpenFileName.empty() || state.OpenFileDirectory.empty())
+    if (!project.hasFolder())
         return "Save the capture as a project before finalizing it!";
     return {};
 }

@@ -20,7 +20,7 @@ namespace gestalo::core {
 
 // Why finalization cannot run now, or empty when it can: it needs an open
 // capture window and a project saved or opened (a folder to act on).
-std::string finalizationRefusal(bool captureOpen, const ProgramState& state);
+std::string finalizationRefusal(bool captureOpen, const OpenProject& project);
 
 // The image names the event tree's before="..." and after="..." texts hold,
 // sorted and without repeats, letter case ignored. An empty value gives an

@@ -36,11 +36,11 @@ ProjectPaths ProjectPaths::forXmlFile(const std::filesystem::path& xmlFile)
     return ProjectPaths { std::move(folder), fileName.substr(0, fileName.size() - kExtension.size()) };
 }
 
-ProjectPaths ProjectPaths::fromState(const ProgramState& state)
+ProjectPaths ProjectPaths::of(const OpenProject& project)
 {
-    if (state.OpenFileName.empty())
+    if (project.OpenFileName.empty())
         throw Error("No project to save!");
-    return ProjectPaths { std::filesystem::path(state.OpenFileDirectory), state.OpenFileName };
+    return ProjectPaths { std::filesystem::path(project.OpenFileDirectory), project.OpenFileName };
 }
 
 std::string ProjectPaths::folderText() const
@@ -51,10 +51,10 @@ std::string ProjectPaths::folderText() const
     return text;
 }
 
-void ProjectPaths::storeIn(ProgramState& state) const
+void ProjectPaths::storeIn(OpenProject& project) const
 {
-    state.OpenFileDirectory = folderText();
-    state.OpenFileName = name;
+    project.OpenFileDirectory = folderText();
+    project.OpenFileName = name;
 }
 
 } // namespace gestalo::core

@@ -9,7 +9,7 @@
 
 namespace gestalo::core {
 
-struct ProgramState;
+struct OpenProject;
 
 struct ProjectPaths {
     std::filesystem::path folder;
@@ -23,8 +23,9 @@ struct ProjectPaths {
     // file name without ".xml" (in any letter case). Throws Error for a file
     // name that does not end with ".xml" or has nothing before it.
     static ProjectPaths forXmlFile(const std::filesystem::path& xmlFile);
-    // The open project, OpenFileDirectory and OpenFileName.
-    static ProjectPaths fromState(const ProgramState& state);
+    // The capture's project, OpenFileDirectory and OpenFileName. Throws
+    // Error when the capture has none.
+    static ProjectPaths of(const OpenProject& project);
 
     std::filesystem::path file(std::string_view extension) const { return folder / (name + std::string(extension)); }
     std::filesystem::path xmlFile() const { return file(".xml"); }
@@ -35,7 +36,7 @@ struct ProjectPaths {
     std::string folderText() const;
 
     // Sets OpenFileDirectory and OpenFileName.
-    void storeIn(ProgramState& state) const;
+    void storeIn(OpenProject& project) const;
 };
 
 } // namespace gestalo::core

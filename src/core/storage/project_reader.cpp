@@ -255,7 +255,7 @@ ProjectData readProject(const fs::path& xmlFile, SnapshotLoad snapshots, const P
 }
 
 LoadOutcome applyProject(
-    ProjectData&& data, Capture& capture, BitmapList& list, ProgramState& state, ReportLog& reportLog)
+    ProjectData&& data, Capture& capture, BitmapList& list, OpenProject& project, ReportLog& reportLog)
 {
     LoadOutcome outcome;
     if (data.events)
@@ -272,10 +272,10 @@ LoadOutcome applyProject(
         capture.LabelDateTime = std::move(*data.LabelDateTime);
     capture.notifyLabelsChanged();
 
-    data.paths.storeIn(state);
-    state.iResW = data.iResW;
-    state.iResH = data.iResH;
-    state.PlayAreaRect = data.PlayAreaRect;
+    data.paths.storeIn(project);
+    project.iResW = data.iResW;
+    project.iResH = data.iResH;
+    project.PlayAreaRect = data.PlayAreaRect;
 
     capture.setPreview(std::move(data.preview));
     capture.setSimulationLines(std::move(data.simulationLines));
@@ -293,22 +293,22 @@ LoadOutcome applyProject(
     return outcome;
 }
 
-LoadOutcome LoadXML(const fs::path& xmlFile, Capture& capture, BitmapList& list, ProgramState& state,
+LoadOutcome LoadXML(const fs::path& xmlFile, Capture& capture, BitmapList& list, OpenProject& project,
     ReportLog& reportLog, const ProgressCallback& progress)
 {
-    return applyProject(readProject(xmlFile, SnapshotLoad::FromFiles, progress), capture, list, state, reportLog);
+    return applyProject(readProject(xmlFile, SnapshotLoad::FromFiles, progress), capture, list, project, reportLog);
 }
 
-LoadOutcome LoadSnapImages(BitmapList& list, const ProgramState& state, const ProgressCallback& progress)
+LoadOutcome LoadSnapImages(BitmapList& list, const OpenProject& project, const ProgressCallback& progress)
 {
     LoadOutcome outcome;
-    if (state.OpenFileDirectory.empty()) {
+    if (project.OpenFileDirectory.empty()) {
         // No project yet: never look in the working folder instead.
         list.clear();
         outcome.messages.push_back("File BitmapList not found!");
         return outcome;
     }
-    ProjectPaths paths { fs::path(state.OpenFileDirectory), state.OpenFileName };
+    ProjectPaths paths { fs::path(project.OpenFileDirectory), project.OpenFileName };
     putSnapshots(readSnapImages(paths, progress), list, outcome);
     return outcome;
 }

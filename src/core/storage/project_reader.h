@@ -114,19 +114,19 @@ struct LoadOutcome {
 
 // Puts the data into the capture, the snapshot list (unless KeepList), the
 // report log a later save writes (the project's own, or none) and the
-// program state: OpenFileDirectory, OpenFileName, iResW, iResH,
+// capture's project: OpenFileDirectory, OpenFileName, iResW, iResH,
 // PlayAreaRect. Event node icons are left at 0 for the editor to recompute.
 // Main thread.
 LoadOutcome applyProject(
-    ProjectData&& data, Capture& capture, BitmapList& list, ProgramState& state, ReportLog& reportLog);
+    ProjectData&& data, Capture& capture, BitmapList& list, OpenProject& project, ReportLog& reportLog);
 
 // readProject and applyProject on the calling thread.
-LoadOutcome LoadXML(const std::filesystem::path& xmlFile, Capture& capture, BitmapList& list, ProgramState& state,
+LoadOutcome LoadXML(const std::filesystem::path& xmlFile, Capture& capture, BitmapList& list, OpenProject& project,
     ReportLog& reportLog, const ProgressCallback& progress = {});
 
 // Rebuilds the list from the folder OpenFileDirectory. A missing BitmapList
 // file empties the list and gives its message; a malformed one throws and
 // leaves the list as it was.
-LoadOutcome LoadSnapImages(BitmapList& list, const ProgramState& state, const ProgressCallback& progress = {});
+LoadOutcome LoadSnapImages(BitmapList& list, const OpenProject& project, const ProgressCallback& progress = {});
 
 } // namespace gestalo::core

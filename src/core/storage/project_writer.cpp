@@ -7,6 +7,9 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <charconv>
+
 namespace gestalo::core {
 
 namespace fs = std::filesystem;
@@ -53,7 +56,45 @@ bool isCompleteXml(const std::string& text)
         && document.document_element();
 }
 
+// Project files the save did not write belong to what was there before: a
+// task model deleted since, a replaced project's pictures. Left behind,
+// they would come back on the next open.
+void removeStaleFiles(const ProjectContent& content, const ProjectPaths& paths)
+{
+    std::error_code ec;
+    auto written = [&](std::string_view suffix) {
+        if (suffix == ".tsk")
+            return !content.taskTreeText.empty();
+        return std::any_of(content.taskModelFiles.begin(), content.taskModelFiles.end(),
+            [&](const ProjectContent::NamedText& file) { return file.suffix == suffix; });
+    };
+    for (std::string_view suffix : kOptionalProjectSuffixes) {
+        if (written(suffix))
+            continue;
+        fs::remove(paths.file(suffix), ec);
+        if (suffix == "_scenario.xml")
+            fs::remove(paths.folder / suffix, ec);
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(paths.imagesFolder(), ec)) {
+        const std::string name = entry.path().filename().string();
+        size_t number = 0;
+        const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
+        if (error == std::errc() && std::string_view(end) == ".jpg" && number >= content.snaps.size())
+            fs::remove(entry.path(), ec);
+    }
+}
+
 } // namespace
+
+SaveDestination saveDestination(const ProjectPaths& paths)
+{
+    std::error_code ec;
+    if (isFile(paths.xmlFile()))
+        return SaveDestination::HoldsProject;
+    if (!fs::exists(paths.folder, ec) || (fs::is_directory(paths.folder, ec) && fs::is_empty(paths.folder, ec)))
+        return SaveDestination::New;
+    return SaveDestination::HoldsOtherFiles;
+}
 
 ProjectContent collectProjectContent(Capture& capture, const BitmapList& list, const std::vector<std::string>& logLines)
 {
@@ -115,8 +156,11 @@ SaveOutcome writeProject(const ProjectContent& content, const ProjectPaths& path
         files.stage(paths.file(".log"), joinLines(content.logLines));
     files.stage(paths.file(".tree"), content.eventTreeText);
     files.stage(paths.file(".bmp"), encodeBmp(content.preview));
+    for (const ProjectContent::NamedText& file : content.taskModelFiles)
+        files.stage(paths.folder / ((file.prefixedWithName ? paths.name : std::string()) + file.suffix), file.text);
     files.stage(paths.xmlFile(), joinLines(content.simulationLines));
     files.commit();
+    removeStaleFiles(content, paths);
 
     SaveOutcome outcome;
     outcome.paths = paths;
@@ -137,9 +181,9 @@ SaveOutcome writeProject(const ProjectContent& content, const ProjectPaths& path
     return outcome;
 }
 
-void finishSave(SaveOutcome& outcome, Capture& capture, BitmapList& list, ProgramState& state)
+void finishSave(SaveOutcome& outcome, Capture& capture, BitmapList& list, OpenProject& project)
 {
-    outcome.paths.storeIn(state);
+    outcome.paths.storeIn(project);
     const size_t named = std::min(outcome.snapshotsWritten, list.size());
     for (size_t i = 0; i < named; ++i)
         list[i].FileName = snapImageName(i);
@@ -150,18 +194,18 @@ void finishSave(SaveOutcome& outcome, Capture& capture, BitmapList& list, Progra
         // The report log was just written from the program's log: reading
         // it back changes nothing.
         ReportLog writtenLog;
-        applyProject(std::move(*outcome.reloaded), capture, list, state, writtenLog);
+        applyProject(std::move(*outcome.reloaded), capture, list, project, writtenLog);
     }
     outcome.reloaded.reset();
 }
 
 SaveOutcome SaveAll(const ProjectPaths& paths, Capture& capture, BitmapList& list,
-    const std::vector<std::string>& logLines, ProgramState& state, const fs::path& systemProfile,
+    const std::vector<std::string>& logLines, OpenProject& project, const fs::path& systemProfile,
     const ProgressCallback& progress, FileSync sync)
 {
     const ProjectContent content = collectProjectContent(capture, list, logLines);
     SaveOutcome outcome = writeProject(content, paths, systemProfile, progress, sync);
-    finishSave(outcome, capture, list, state);
+    finishSave(outcome, capture, list, project);
     return outcome;
 }
 

@@ -33,7 +33,28 @@ struct ProjectContent {
     std::vector<std::string> logLines;
     platform::Frame preview;
     std::vector<TSnap> snaps;
+    // The task-model files (N.events, N.usi, the scenarios), when the
+    // capture has a task model or mapped events.
+    struct NamedText {
+        std::string suffix; // the file is N + suffix, or suffix alone
+        bool prefixedWithName = true;
+        std::string text;
+    };
+    std::vector<NamedText> taskModelFiles;
 };
+
+// The files a project may hold besides N.xml, N.tree, N.bmp and BitmapList,
+// by suffix; a save removes those of them it did not write, so that a
+// replaced project never keeps a task model or pictures of the old one.
+inline constexpr std::string_view kOptionalProjectSuffixes[] = { ".tsk", ".events", ".usi", "_scenario.xml" };
+
+// What a folder chosen for a save holds.
+enum class SaveDestination {
+    New, // missing or empty
+    HoldsProject, // N.xml for the folder's name N
+    HoldsOtherFiles,
+};
+SaveDestination saveDestination(const ProjectPaths& paths);
 
 // Main thread. Appends "</simulation>" to the capture's simulation document
 // unless it is already the last line or the document is complete XML as it
@@ -78,11 +99,11 @@ SaveOutcome writeProject(const ProjectContent& content, const ProjectPaths& path
 // OpenFileName name the folder, the written snapshots get their FileName
 // and keep their pictures, and the capture is reloaded from the folder
 // (the task tree only, when the folder has N.tsk).
-void finishSave(SaveOutcome& outcome, Capture& capture, BitmapList& list, ProgramState& state);
+void finishSave(SaveOutcome& outcome, Capture& capture, BitmapList& list, OpenProject& project);
 
 // The whole save on the calling thread; returns the message to show.
 SaveOutcome SaveAll(const ProjectPaths& paths, Capture& capture, BitmapList& list,
-    const std::vector<std::string>& logLines, ProgramState& state, const std::filesystem::path& systemProfile,
+    const std::vector<std::string>& logLines, OpenProject& project, const std::filesystem::path& systemProfile,
     const ProgressCallback& progress = {}, FileSync sync = FileSync::Flush);
 
 } // namespace gestalo::core

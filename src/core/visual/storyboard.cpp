@@ -69,13 +69,14 @@ std::optional<Rect> simulationCaptureArea(std::string_view headerLine)
     return area;
 }
 
-Rect storyboardArea(const std::vector<std::string>& simulationLines, const ProgramState& state)
+Rect storyboardArea(
+    const std::vector<std::string>& simulationLines, const ProgramState& state, const OpenProject& project)
 {
     if (!simulationLines.empty())
         if (const auto area = simulationCaptureArea(simulationLines.front()))
             return *area;
-    if (state.PlayAreaRect.width() > 0 && state.PlayAreaRect.height() > 0)
-        return state.PlayAreaRect;
+    if (project.PlayAreaRect.width() > 0 && project.PlayAreaRect.height() > 0)
+        return project.PlayAreaRect;
     return state.RecordAreaRect;
 }
 

@@ -54,7 +54,8 @@ StoryboardSlide storyboardSlide(const TreeNode& event);
 std::optional<Rect> simulationCaptureArea(std::string_view headerLine);
 // Where the storyboard window goes: the header's capture area, else the
 // play area of the open project, else the recording area.
-Rect storyboardArea(const std::vector<std::string>& simulationLines, const ProgramState& state);
+Rect storyboardArea(
+    const std::vector<std::string>& simulationLines, const ProgramState& state, const OpenProject& project);
 
 // The hot area in slide pixels (screen minus the capture area's top-left
 // corner), corners ordered for drawing; none when the slide has none.

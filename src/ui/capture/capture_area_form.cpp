@@ -1,5 +1,7 @@
 #include "ui/capture/capture_area_form.h"
 
+#include "core/session/capture_session.h"
+
 #include "core/shell/program_state.h"
 #include "platform/pointer_confiner.h"
 #include "platform/screen_grabber.h"
@@ -60,11 +62,11 @@ void FadeForm(QWidget* form, int fadeFrom, int fadeTo)
 }
 
 CaptureAreaForm::CaptureAreaForm(AppContext& context, std::function<void()> startTimer,
-    std::function<core::Capture*()> activeCapture, QWidget* parent)
+    std::function<core::CaptureSession*()> recordedSession, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_context(context)
     , m_startTimer(std::move(startTimer))
-    , m_activeCapture(std::move(activeCapture))
+    , m_recordedSession(std::move(recordedSession))
 {
     FormCreate();
 }
@@ -187,8 +189,9 @@ void CaptureAreaForm::recordClicked()
     setAreaRect(areaRect());
     const QRect outer = areaRect();
     const core::Rect bounds { outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height() };
-    core::prepareRecording(m_context.state, m_activeCapture ? m_activeCapture() : nullptr, bounds,
-        m_context.grabber.screenSize(), m_context.confiner, m_sizes);
+    core::CaptureSession* session = m_recordedSession ? m_recordedSession() : nullptr;
+    core::prepareRecording(m_context.state, session ? &session->capture() : nullptr,
+        session ? &session->project() : nullptr, bounds, m_context.grabber.screenSize(), m_context.confiner, m_sizes);
     for (int i = m_sizeBox->count(); i < static_cast<int>(m_sizes.items().size()); ++i)
         m_sizeBox->addItem(QString::fromLatin1(m_sizes.items()[i]));
 

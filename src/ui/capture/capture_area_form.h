@@ -18,7 +18,7 @@ class QSizeGrip;
 class QTimer;
 
 namespace gestalo::core {
-class Capture;
+class CaptureSession;
 }
 
 namespace gestalo::ui {
@@ -34,10 +34,10 @@ void FadeForm(QWidget* form, int fadeFrom, int fadeTo);
 class CaptureAreaForm : public QWidget {
     Q_OBJECT
 public:
-    // startTimer starts the global recorder; activeCapture gives the capture
-    // of the active capture window, or null when none is open.
+    // startTimer starts the global recorder; recordedSession gives the
+    // capture session the recording goes into, or null when there is none.
     CaptureAreaForm(AppContext& context, std::function<void()> startTimer,
-        std::function<core::Capture*()> activeCapture, QWidget* parent = nullptr);
+        std::function<core::CaptureSession*()> recordedSession, QWidget* parent = nullptr);
     ~CaptureAreaForm() override;
 
     static constexpr int kAlpha = 150;
@@ -87,7 +87,7 @@ private:
 
     AppContext& m_context;
     std::function<void()> m_startTimer;
-    std::function<core::Capture*()> m_activeCapture;
+    std::function<core::CaptureSession*()> m_recordedSession;
     core::CaptureSizeList m_sizes;
     core::CaptureCountdown m_countdown;
     // Shown for a new capture and not yet handed to the recorder.

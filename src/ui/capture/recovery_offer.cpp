@@ -1,5 +1,7 @@
 #include "ui/capture/recovery_offer.h"
 
+#include "core/session/capture_session.h"
+
 #include "core/capture/recording_journal.h"
 #include "core/shell/error.h"
 #include "core/storage/journal_recovery.h"
@@ -29,13 +31,13 @@ std::filesystem::path RecoveryOffer::currentJournal() const
     return m_claim ? m_claim->folder() : std::filesystem::path();
 }
 
-QString RecoveryOffer::recordingStarted(core::Capture& capture)
+QString RecoveryOffer::recordingStarted(core::CaptureSession& session)
 {
     release();
     try {
         m_journal = std::make_unique<core::RecordingJournal>(
-            m_root, capture, m_context.bitmapList, m_context.reportLog, m_context.state);
-        m_capture = &capture;
+            m_root, session.capture(), session.bitmapList(), session.reportLog(), m_context.state);
+        m_capture = &session.capture();
         return {};
     } catch (const core::Error& error) {
         return "Recording without a recovery journal: " + QString::fromLocal8Bit(error.what());

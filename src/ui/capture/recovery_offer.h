@@ -15,6 +15,7 @@
 class QWidget;
 
 namespace gestalo::core {
+class CaptureSession;
 class Capture;
 class JournalClaim;
 class RecordingJournal;
@@ -41,7 +42,7 @@ public:
 
     // The recording of capture has just started. Returns why it is not
     // journaled, empty when it is; the recording goes on either way.
-    QString recordingStarted(core::Capture& capture);
+    QString recordingStarted(core::CaptureSession& session);
     // The capture is safe in a project folder: its journal goes.
     void captureSaved(const core::Capture& capture);
     // The operator closes the capture without saving: asks whether to keep

@@ -47,13 +47,15 @@ constexpr int kChartHeight = 300;
 
 } // namespace
 
-CaptureWindow::CaptureWindow(AppContext& context, QWidget* parent)
+CaptureWindow::CaptureWindow(AppContext& context, std::unique_ptr<core::CaptureSession> session, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
-    , m_editor(std::make_unique<EditorContext>(context.state))
+    , m_session(session ? std::move(session) : std::make_unique<core::CaptureSession>())
+    , m_editor(std::make_unique<EditorContext>(context.state, *m_session))
 {
     setObjectName("FormThumb");
-    setWindowTitle("Capture:");
+    setBaseTitle("Capture:");
+    connect(m_editor.get(), &EditorContext::modifiedStateChanged, this, &CaptureWindow::showTitle);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(1168, 858);
 
@@ -96,7 +98,13 @@ const core::EventSelection& CaptureWindow::selection() const { return m_editor->
 
 EventTreeModel& CaptureWindow::eventTreeModel() { return m_editor->eventTreeModel(); }
 
-bool CaptureWindow::hasUnsavedRecording() const { return !m_saved && m_editor->capture().eventTree().hasChildren(); }
+void CaptureWindow::setBaseTitle(const QString& title)
+{
+    m_baseTitle = title;
+    showTitle();
+}
+
+void CaptureWindow::showTitle() { setWindowTitle(m_session->isModified() ? m_baseTitle + "*" : m_baseTitle); }
 
 QWidget* CaptureWindow::createInfoPage()
 {
@@ -104,7 +112,7 @@ QWidget* CaptureWindow::createInfoPage()
     page->setObjectName("TabSheetInfo");
 
     m_metadataPanel = new MetadataPanel(*m_editor);
-    connect(m_metadataPanel, &MetadataPanel::idEditOpened, this, &QWidget::setWindowTitle);
+    connect(m_metadataPanel, &MetadataPanel::idEditOpened, this, &CaptureWindow::setBaseTitle);
     connect(m_metadataPanel, &MetadataPanel::labelCommitted, this, [this](bool nameChanged) {
         UpDateXMLHeader();
         if (nameChanged)
@@ -153,8 +161,8 @@ QWidget* CaptureWindow::createEditPage()
     m_taskModelPane = new TaskModelPane(*m_editor, m_context.dialogs);
     m_eventTreePane = new EventTreePane(*m_editor, *m_flagActions);
     m_fieldsPanel = new EventFieldsPanel(*m_editor);
-    m_beforeImagePane = new BeforeImagePane(*m_editor, m_context.bitmapList);
-    m_afterImageStrip = new ImageStrip(*m_editor, m_context.bitmapList);
+    m_beforeImagePane = new BeforeImagePane(*m_editor, m_session->bitmapList());
+    m_afterImageStrip = new ImageStrip(*m_editor, m_session->bitmapList());
     connect(m_editor.get(), &EditorContext::imagesRequested, this, [this](core::TreeNode* node) {
         m_beforeImagePane->showImagesOf(node);
         m_afterImageStrip->showImagesOf(node);
@@ -169,7 +177,7 @@ QWidget* CaptureWindow::createEditPage()
         using F = core::EventField;
         QLineEdit* const hotArea[4] = { m_fieldsPanel->field(F::X1), m_fieldsPanel->field(F::Y1),
             m_fieldsPanel->field(F::X2), m_fieldsPanel->field(F::Y2) };
-        m_imageDrops = new ImageDrops(*m_editor, m_context.bitmapList, *m_fieldsPanel->field(F::Before),
+        m_imageDrops = new ImageDrops(*m_editor, m_session->bitmapList(), *m_fieldsPanel->field(F::Before),
             *m_fieldsPanel->field(F::After), hotArea, this);
         // Images are dropped onto the node under the pointer, never between
         // nodes; selected events are dragged out onto tasks.
@@ -185,7 +193,7 @@ QWidget* CaptureWindow::createEditPage()
     connect(m_fieldsPanel, &EventFieldsPanel::descriptionLeft, m_flagActions, &FlagCommandActions::descriptionLeft);
     connect(m_flagActions, &FlagCommandActions::flagMarked, m_fieldsPanel, &EventFieldsPanel::showFlag);
     m_smartSearchRunner
-        = new SmartSearchRunner(m_context.bitmapList, m_context.state, *m_beforeImagePane, *m_afterImageStrip, this);
+        = new SmartSearchRunner(m_session->bitmapList(), m_context.state, *m_beforeImagePane, *m_afterImageStrip, this);
 
     auto* userGroup = namedGroup("User Activity", "GroupBoxUserActivity");
     auto* userSplit = namedSplitter(Qt::Horizontal, "SplitterUserActivity");
@@ -262,7 +270,7 @@ void CaptureWindow::closeEvent(QCloseEvent* event)
 
 void CaptureWindow::FormClose()
 {
-    m_context.bitmapList.clear();
+    m_session->bitmapList().clear();
     capture().taskTree().clearChildren();
     capture().notifyTaskTreeReset();
     m_editor->forgetFromTo();

@@ -32,6 +32,7 @@
 
 #include "core/capture/capture.h"
 #include "core/editor/event_selection.h"
+#include "core/session/capture_session.h"
 
 #include <QWidget>
 
@@ -62,11 +63,13 @@ class TaskModelPane;
 class CaptureWindow final : public QWidget {
     Q_OBJECT
 public:
-    // Deletes itself when closed.
-    explicit CaptureWindow(AppContext& context, QWidget* parent = nullptr);
+    // Deletes itself when closed. Shows session, or a new empty one.
+    explicit CaptureWindow(
+        AppContext& context, std::unique_ptr<core::CaptureSession> session = nullptr, QWidget* parent = nullptr);
     ~CaptureWindow() override;
 
     EditorContext& editorContext() { return *m_editor; }
+    core::CaptureSession& session() { return *m_session; }
     core::Capture& capture();
     const core::EventSelection& selection() const;
     EventTreeModel& eventTreeModel();
@@ -86,11 +89,13 @@ public:
     ActivityPane& activityPane() const { return *m_activityPane; }
     SmartSearchRunner& smartSearchRunner() const { return *m_smartSearchRunner; }
 
-    // A capture recorded here and not yet saved is lost when the window
-    // closes; opened and saved ones are on disk.
-    bool isSaved() const { return m_saved; }
-    void setSaved(bool saved) { m_saved = saved; }
-    bool hasUnsavedRecording() const;
+    // The capture holds work that is not on disk: closing asks first.
+    bool isModified() const { return m_session->isModified(); }
+    // The capture has a project folder it was saved to or opened from.
+    bool hasProject() const { return m_session->project().hasFolder(); }
+    // The title without the modified mark; the shown title adds "*".
+    void setBaseTitle(const QString& title);
+    QString baseTitle() const { return m_baseTitle; }
     // Asked before the window closes; false keeps it open.
     void setCloseGuard(std::function<bool(CaptureWindow&)> guard) { m_closeGuard = std::move(guard); }
 
@@ -143,10 +148,13 @@ private:
     void onEditPageHidden();
     void onFocusChanged(QWidget* old, QWidget* now);
 
+    void showTitle();
+
     AppContext& m_context;
+    std::unique_ptr<core::CaptureSession> m_session;
     // Outlives the pages, which the destructor deletes first.
     std::unique_ptr<EditorContext> m_editor;
-    bool m_saved = false;
+    QString m_baseTitle;
     std::function<bool(CaptureWindow&)> m_closeGuard;
 
     QTabWidget* m_pages = nullptr;

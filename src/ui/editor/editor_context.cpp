@@ -9,20 +9,23 @@
 
 namespace gestalo::ui {
 
-EditorContext::EditorContext(core::ProgramState& state, QObject* parent)
+EditorContext::EditorContext(core::ProgramState& state, core::CaptureSession& session, QObject* parent)
     : QObject(parent)
     , m_state(state)
-    , m_capture(std::make_unique<core::Capture>())
+    , m_session(session)
 {
-    m_eventTreeModel = new EventTreeModel(*m_capture, this);
-    m_taskTreeModel = new TaskTreeModel(*m_capture, this);
-    m_capture->addListener(*this);
+    m_eventTreeModel = new EventTreeModel(session.capture(), this);
+    m_taskTreeModel = new TaskTreeModel(session.capture(), this);
+    session.capture().addListener(*this);
+    // Every edit goes through the undo stack; where it stands tells whether
+    // the capture differs from what was saved.
+    connect(&m_undoStack, &QUndoStack::indexChanged, this, [this](int index) { m_session.setEditPosition(index); });
 }
 
 EditorContext::~EditorContext()
 {
     forgetFromTo();
-    m_capture->removeListener(*this);
+    m_session.capture().removeListener(*this);
     // The model listens to the capture, which goes before the QObject children do.
     delete m_eventTreeModel;
     m_eventTreeModel = nullptr;
@@ -87,6 +90,7 @@ void EditorContext::eventTreeReset()
     m_selection.clear();
     m_shownNode = nullptr;
     forgetFromTo();
+    m_session.editHistoryCleared();
     m_undoStack.clear();
     emit treeReset();
 }
@@ -106,5 +110,7 @@ void EditorContext::labelsChanged() { emit labelsUpdated(); }
 void EditorContext::previewChanged() { emit previewUpdated(); }
 
 void EditorContext::taskTreeReset() { retireTaskTreeCommands(m_undoStack); }
+
+void EditorContext::modifiedChanged() { emit modifiedStateChanged(m_session.isModified()); }
 
 } // namespace gestalo::ui

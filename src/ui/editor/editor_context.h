@@ -7,6 +7,7 @@
 
 #include "core/capture/capture.h"
 #include "core/editor/event_selection.h"
+#include "core/session/capture_session.h"
 
 #include <QObject>
 #include <QString>
@@ -26,10 +27,13 @@ class TaskTreeModel;
 class EditorContext final : public QObject, private core::CaptureListener {
     Q_OBJECT
 public:
-    explicit EditorContext(core::ProgramState& state, QObject* parent = nullptr);
+    // The session must outlive this.
+    EditorContext(core::ProgramState& state, core::CaptureSession& session, QObject* parent = nullptr);
     ~EditorContext() override;
 
-    core::Capture& capture() { return *m_capture; }
+    core::CaptureSession& session() { return m_session; }
+    core::Capture& capture() { return m_session.capture(); }
+    core::BitmapList& bitmapList() { return m_session.bitmapList(); }
     core::ProgramState& state() { return m_state; }
     core::EventSelection& selection() { return m_selection; }
     const core::EventSelection& selection() const { return m_selection; }
@@ -81,6 +85,8 @@ signals:
     // "</simulation>" was appended: a recording's document is complete.
     void simulationClosed();
     void previewUpdated();
+    // The capture became modified, or was saved.
+    void modifiedStateChanged(bool modified);
 
 private:
     void switchDragOff();
@@ -95,9 +101,10 @@ private:
     void labelsChanged() override;
     void previewChanged() override;
     void taskTreeReset() override;
+    void modifiedChanged() override;
 
     core::ProgramState& m_state;
-    std::unique_ptr<core::Capture> m_capture;
+    core::CaptureSession& m_session;
     core::EventSelection m_selection;
     core::TreeNode* m_shownNode = nullptr;
     bool m_fromToStartedHere = false;

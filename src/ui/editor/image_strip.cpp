@@ -175,11 +175,12 @@ void ImageStrip::showImagesOf(core::TreeNode* node)
     clearFound();
     m_model->setEntries({});
     const core::ProgramState& state = m_context.state();
+    const std::string& folder = m_context.session().project().OpenFileDirectory;
     // Only a project folder can lack its list; a capture just recorded has none yet.
-    if (m_list.empty() && !state.OpenFileDirectory.empty()) {
+    if (m_list.empty() && !folder.empty()) {
         std::error_code error;
-        if (!std::filesystem::exists(state.OpenFileDirectory + "BitmapList", error)) {
-            emit messageRequested(QString::fromStdString("File " + state.OpenFileDirectory + "BitmapList not found!"));
+        if (!std::filesystem::exists(folder + "BitmapList", error)) {
+            emit messageRequested(QString::fromStdString("File " + folder + "BitmapList not found!"));
             return;
         }
     }

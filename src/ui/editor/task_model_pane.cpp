@@ -68,7 +68,7 @@ bool TaskModelPane::chooseAndLoadTaskModel()
 {
     const QString file = chooseFile(this,
         { "Open Task model", "OpenDialogTaskModel", QFileDialog::AcceptOpen, "USI files (*.usi *.USI)",
-            m_context.state().OpenFileDirectory });
+            m_context.session().project().OpenFileDirectory });
     if (file.isEmpty())
         return false;
     const Loading loading = loadTaskModelFile(pathBytes(file), ProjectCopy::IntoProjectFolder);
@@ -91,14 +91,14 @@ TaskModelPane::Loading TaskModelPane::loadTaskModelFile(const std::filesystem::p
     if (!loading.loaded)
         return loading;
     m_view->expandAll();
-    core::ProgramState& state = m_context.state();
-    state.ActiveTaskModelpath = file.string();
+    core::OpenProject& project = m_context.session().project();
+    project.ActiveTaskModelpath = file.string();
     emit taskModelLoaded();
     // A capture never saved has no folder to copy into yet; the save of the
     // task model asks for one.
-    if (copy == ProjectCopy::IntoProjectFolder && !state.OpenFileDirectory.empty()) {
+    if (copy == ProjectCopy::IntoProjectFolder && !project.OpenFileDirectory.empty()) {
         try {
-            core::copyTaskModelIntoFolder(file, state.OpenFileDirectory);
+            core::copyTaskModelIntoFolder(file, project.OpenFileDirectory);
         } catch (const core::Error& error) {
             loading.problem = error.what();
         }

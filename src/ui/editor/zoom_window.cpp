@@ -103,7 +103,7 @@ ZoomWindow::ZoomWindow(AppContext& context, EditorContext& editor, int imageNumb
     if (entry->SnapShoot)
         m_view->setImage(frameToImage(entry->SnapShoot->pixels()));
     refreshHotArea();
-    const core::Rect& play = m_context.state.PlayAreaRect;
+    const core::Rect& play = editor.session().project().PlayAreaRect;
     m_view->setPointerMarks(eventIconPixmap(entry->IconNum, 16),
         QPoint(entry->XMouse - static_cast<int>(play.Left), entry->YMouse - static_cast<int>(play.Top)),
         colorFromValue(entry->Color));
@@ -122,9 +122,9 @@ ZoomWindow::ZoomWindow(AppContext& context, const QImage& picture, QWidget* pare
 
 core::TSnap* ZoomWindow::snap() const
 {
-    if (!m_editor || m_imageNumber < 0 || static_cast<size_t>(m_imageNumber) >= m_context.bitmapList.size())
+    if (!m_editor || m_imageNumber < 0 || static_cast<size_t>(m_imageNumber) >= m_editor->bitmapList().size())
         return nullptr;
-    return &m_context.bitmapList[static_cast<size_t>(m_imageNumber)];
+    return &m_editor->bitmapList()[static_cast<size_t>(m_imageNumber)];
 }
 
 void ZoomWindow::refreshHotArea()
@@ -132,7 +132,7 @@ void ZoomWindow::refreshHotArea()
     const core::TSnap* entry = snap();
     if (entry && core::hasHotArea(*entry)) {
         const core::HotAreaRect picture
-            = core::screenToPicture(core::snapHotArea(*entry), m_context.state.PlayAreaRect);
+            = core::screenToPicture(core::snapHotArea(*entry), m_editor->session().project().PlayAreaRect);
         m_view->setHotArea(toQRect(picture), colorFromValue(entry->Color));
     } else {
         m_view->clearHotArea();
@@ -160,7 +160,8 @@ void ZoomWindow::onFinished(const core::HotAreaRect& rect)
 {
     if (!snap() || !m_context.state.SetHArea)
         return;
-    const core::HotAreaEdit edit = core::drawnHotArea(m_context.state, rect, m_color ? m_color() : 0);
+    const core::HotAreaEdit edit = core::drawnHotArea(
+        m_context.state, m_editor->session().project().PlayAreaRect, rect, m_color ? m_color() : 0);
     store(edit.fields, QString::fromStdString(edit.statusText));
 }
 
@@ -183,7 +184,7 @@ void ZoomWindow::deleteHotArea()
     const core::TSnap* entry = snap();
     if (!entry)
         return;
-    m_editor->undoStack().push(new SnapHotAreaCommand(m_context.bitmapList, static_cast<size_t>(m_imageNumber),
+    m_editor->undoStack().push(new SnapHotAreaCommand(m_editor->bitmapList(), static_cast<size_t>(m_imageNumber),
         core::withoutHotArea(*entry), this, "Delete hot area"));
 }
 
@@ -192,7 +193,7 @@ void ZoomWindow::stopDrawing() { m_tool->cancel(); }
 void ZoomWindow::store(const core::SnapHotArea& fields, const QString& text)
 {
     m_editor->undoStack().push(
-        new SnapHotAreaCommand(m_context.bitmapList, static_cast<size_t>(m_imageNumber), fields, this, "Set hot area"));
+        new SnapHotAreaCommand(m_editor->bitmapList(), static_cast<size_t>(m_imageNumber), fields, this, "Set hot area"));
     emit setAreaReleased();
     emit statusTextChanged(text);
 }

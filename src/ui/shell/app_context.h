@@ -12,8 +12,6 @@ class UserDialogs;
 } // namespace gestalo::platform
 
 namespace gestalo::core {
-class BitmapList;
-class ReportLog;
 struct ProgramState;
 } // namespace gestalo::core
 
@@ -21,8 +19,6 @@ namespace gestalo::ui {
 
 struct AppContext {
     core::ProgramState& state;
-    core::BitmapList& bitmapList;
-    core::ReportLog& reportLog;
     platform::ScreenGrabber& grabber;
     platform::PointerConfiner& confiner;
     platform::SoundPlayer& sound;

@@ -1,5 +1,7 @@
 #include "ui/shell/log_viewer.h"
 
+#include "core/session/capture_session.h"
+
 #include "core/capture/report_log.h"
 #include "core/shell/error.h"
 #include "core/shell/log_file.h"
@@ -44,18 +46,39 @@ LogViewer::LogViewer(AppContext& context, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_memo, 1);
     layout->addLayout(panel);
-
-    m_context.reportLog.setOnChanged([this] { reportLogChanged(); });
 }
 
-LogViewer::~LogViewer() { m_context.reportLog.setOnChanged({}); }
+LogViewer::~LogViewer() { follow(nullptr); }
 
-void LogViewer::openViewer(bool captureOpen)
+void LogViewer::follow(core::CaptureSession* session)
 {
-    if (!captureOpen) {
+    if (m_session == session)
+        return;
+    if (m_session)
+        m_session->reportLog().setOnChanged({});
+    m_session = session;
+    m_shown.clear();
+    m_memo->clear();
+    m_stale = true;
+    if (m_session)
+        m_session->reportLog().setOnChanged([this] { reportLogChanged(); });
+}
+
+void LogViewer::forgetSession(const core::CaptureSession& session)
+{
+    if (m_session == &session) {
+        follow(nullptr);
+        hide();
+    }
+}
+
+void LogViewer::openViewer(core::CaptureSession* session)
+{
+    if (!session) {
         m_context.dialogs.showMessage(std::string(core::kNoCaptureForLogMessage));
         return;
     }
+    follow(session);
     FormShow();
     show();
     raise();
@@ -64,11 +87,17 @@ void LogViewer::openViewer(bool captureOpen)
 
 void LogViewer::FormShow()
 {
-    try {
-        if (core::reloadReportLog(m_context.state, m_context.reportLog) == core::LogFileLoad::NotFound)
-            m_context.dialogs.showMessage(std::string(core::kNoLogFileMessage));
-    } catch (const core::Error& e) {
-        m_context.dialogs.showMessage(e.what());
+    if (!m_session)
+        return;
+    // The log in memory is what the next save writes, evaluation included;
+    // the file stands in only for a log that is not in memory.
+    if (m_session->reportLog().lines().empty()) {
+        try {
+            if (core::reloadReportLog(m_session->project(), m_session->reportLog()) == core::LogFileLoad::NotFound)
+                m_context.dialogs.showMessage(std::string(core::kNoLogFileMessage));
+        } catch (const core::Error& e) {
+            m_context.dialogs.showMessage(e.what());
+        }
     }
     showLog();
 }
@@ -94,7 +123,8 @@ void LogViewer::reportLogChanged()
 void LogViewer::showLog()
 {
     m_stale = false;
-    const std::vector<std::string>& lines = m_context.reportLog.lines();
+    static const std::vector<std::string> kNone;
+    const std::vector<std::string>& lines = m_session ? m_session->reportLog().lines() : kNone;
     // While recording, the log only grows at its end: append rather than redraw it all.
     const bool grown = lines.size() >= m_shown.size() && !m_shown.empty()
         && std::equal(m_shown.begin(), m_shown.end(), lines.begin());

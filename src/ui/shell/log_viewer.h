@@ -1,8 +1,8 @@
 #pragma once
 
-// The log viewer: a read-only view of the program-wide report log. The log
-// itself is core::ReportLog; this window follows its changes and, each time
-// it is opened, reloads it from the open project's log file.
+// The log viewer: a read-only view of the report log of one capture. The
+// log itself is the session's core::ReportLog; this window follows its
+// changes. A capture whose log is empty in memory shows its project's file.
 
 #include <QWidget>
 
@@ -12,6 +12,10 @@
 class QPlainTextEdit;
 class QPushButton;
 
+namespace gestalo::core {
+class CaptureSession;
+}
+
 namespace gestalo::ui {
 
 struct AppContext;
@@ -19,18 +23,20 @@ struct AppContext;
 class LogViewer final : public QWidget {
     Q_OBJECT
 public:
-    // Takes the report log's change notification until it is destroyed.
     explicit LogViewer(AppContext& context, QWidget* parent = nullptr);
     ~LogViewer() override;
 
     QPlainTextEdit* logText() const { return m_memo; }
     QPushButton* closeButton() const { return m_close; }
 
-    // Capture > Log file viewer...: without an open capture only a message;
-    // otherwise reloads the log from the project's file (saying so when
-    // there is none) and shows the window.
-    void openViewer(bool captureOpen);
+    // Capture > Log file viewer...: without a capture only a message;
+    // otherwise shows the capture's log (from the project's file when the
+    // log is empty, saying so when there is none). Takes the log's change
+    // notification until another session is shown or this one is forgotten.
+    void openViewer(core::CaptureSession* session);
     void FormShow();
+    // The session goes away.
+    void forgetSession(const core::CaptureSession& session);
     // "Close": hides the window; the log stays.
     void closeClicked();
 
@@ -41,7 +47,10 @@ private:
     void reportLogChanged();
     void showLog();
 
+    void follow(core::CaptureSession* session);
+
     AppContext& m_context;
+    core::CaptureSession* m_session = nullptr;
     QPlainTextEdit* m_memo;
     QPushButton* m_close;
     std::vector<std::string> m_shown; // the lines the memo holds

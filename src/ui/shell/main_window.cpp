@@ -1,5 +1,7 @@
 #include "ui/shell/main_window.h"
 
+#include "core/session/capture_session.h"
+
 #include "ui/capture/recovery_offer.h"
 
 #include "core/capture/journal_recorder.h"
@@ -199,8 +201,9 @@ void MainWindow::createMenus()
     capture->menuAction()->setObjectName("Capture1");
     addCommand(capture, "New1", "New", "Ctrl+N", &MainWindow::New1Click);
     addCommand(capture, "Open1", "Open...", "Ctrl+O", &MainWindow::Open1Click);
-    addCommand(capture, "Save1", "Save as...", "Ctrl+S", &MainWindow::Save1Click);
-    addCommand(capture, "Save2", "Save", {}, &MainWindow::Save2Click)->setVisible(false);
+    // Save keeps an opened project's edits in its own folder.
+    addCommand(capture, "Save2", "Save", "Ctrl+S", &MainWindow::Save2Click);
+    addCommand(capture, "Save1", "Save as...", "Ctrl+Shift+S", &MainWindow::Save1Click);
     capture->addSeparator()->setObjectName("CaptureSeparatorPlay");
     // Holds Ctrl+P ahead of Pause Self Capture.
     addCommand(capture, "Play1", "StoryBoarding", "Ctrl+P", &MainWindow::Play1Click);
@@ -298,7 +301,7 @@ void MainWindow::createToolBars()
     button(captureBar, "ToolButtonOpen", "Open", "Open a saved capture", s->standardIcon(QStyle::SP_DialogOpenButton),
         &MainWindow::Open1Click);
     button(captureBar, "ToolButtonSave", "Save", "Save active capture", s->standardIcon(QStyle::SP_DialogSaveButton),
-        &MainWindow::Save1Click)
+        &MainWindow::Save2Click)
         ->setEnabled(false);
     QAction* play = button(captureBar, "ToolButtonPlay", "Play", "Play active capture",
         s->standardIcon(QStyle::SP_MediaPlay), &MainWindow::Play1Click);
@@ -549,7 +552,11 @@ void MainWindow::bringMainWindowToFront()
 
 void MainWindow::setStatusPanelText(const std::string& text) { setStatusPanelText(QString::fromLatin1(text.c_str())); }
 
-void MainWindow::startProjectSave() { TimerSaveTimer(); }
+void MainWindow::startProjectSave(core::Capture& capture)
+{
+    if (CaptureWindow* window = windowOf(capture))
+        saveAs(*window);
+}
 
 bool MainWindow::isRecording() const { return m_context.state.FHookStarted; }
 

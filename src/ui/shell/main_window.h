@@ -19,6 +19,8 @@ class QToolButton;
 class QTimer;
 
 namespace gestalo::core {
+class CaptureSession;
+struct ProjectPaths;
 class JoystickCapturer;
 class JournalRecorder;
 class SelfCapturer;
@@ -115,13 +117,18 @@ public:
     // Editing commands of the active capture window.
     void Undo1Click();
     void Redo1Click();
-    // Projects.
+    // Projects. Save as... asks for a new folder; Save writes the capture
+    // into its own folder (asking for one when it has none). True when saved.
     void Save1Click();
     void TimerSaveTimer();
-    // True when the capture was saved.
     bool SaveClick();
     void Save2Click();
+    bool save(CaptureWindow& window);
+    bool saveAs(CaptureWindow& window);
     bool SaveAll(const QString& chosenPath);
+    // Saves into the folder typed for it; one that holds another project is
+    // replaced once the operator agrees, one that holds other files refused.
+    bool SaveAll(CaptureWindow& window, const QString& chosenPath);
     void Open1Click();
     // Interactive: refuses while a capture is open and shows the opening
     // dialog. CommandLine: replaces an open capture, without the dialog.
@@ -129,8 +136,8 @@ public:
     // Opens the project whose simulation document is xmlPath into a new
     // capture window; false (with the reason shown) when it could not.
     bool openProject(const QString& xmlPath, ProjectOpening opening = ProjectOpening::Interactive);
-    // Closes every capture window; one holding an unsaved recording asks
-    // first. False when a window stayed open.
+    // Closes every capture window; one holding work that is not on disk
+    // asks first. False when a window stayed open.
     bool closeCaptureWindows();
     // The activity chart of a capture window, larger and zoomable; clicks
     // on its bars select events of that window.
@@ -188,13 +195,17 @@ public:
     // Shows a capture window in the document area.
     QMdiSubWindow* addCaptureWindow(CaptureWindow* window);
 
+    // The capture of the active capture window; null when none is open.
+    core::Capture* activeCapture();
+    // The capture window showing capture, if any.
+    CaptureWindow* windowOf(const core::Capture& capture) const;
+
     // core::RecorderHost
-    core::Capture* activeCapture() override;
     void showMainWindowMaximized() override;
     void bringMainWindowToFront() override;
     void closeCaptureAreaForm() override;
     void setStatusPanelText(const std::string& text) override;
-    void startProjectSave() override;
+    void startProjectSave(core::Capture& capture) override;
     bool selfCaptureRunning() const override;
 
 protected:
@@ -227,8 +238,9 @@ private:
     void fillDocumentArea();
     // Property of a sub-window that follows the size of the document area.
     static constexpr const char* kFillsDocumentArea = "fillsDocumentArea";
-    // Save / Discard / Cancel for a capture that was never saved; true when it may close.
+    // Save / Discard / Cancel for a modified capture; true when it may close.
     bool confirmCaptureClose(CaptureWindow& window);
+    bool saveInto(CaptureWindow& window, const core::ProjectPaths& paths);
     void removeHook();
     // A message for the operator; while the command line is carried out it
     // goes to standard error as well, for the program that started us.
@@ -244,6 +256,8 @@ private:
     WarningDialog* m_warningDialog = nullptr;
     ClientConnectWindow* m_clientConnectWindow = nullptr;
     std::unique_ptr<core::SelfCapturer> m_selfCapturer;
+    // What a running self capture records into, until it is handed to a window.
+    std::unique_ptr<core::CaptureSession> m_selfSession;
     SelfCaptureFilter* m_selfCaptureFilter = nullptr;
     void createSelfCapture();
     std::unique_ptr<core::JoystickCapturer> m_joystickCapturer;
@@ -267,6 +281,8 @@ private:
     QMenu* m_editorMenu = nullptr;
     QMenu* m_flagsMenu = nullptr;
     QPointer<CaptureWindow> m_editorCommandsOf;
+    // The capture New opened for the next recording.
+    QPointer<CaptureWindow> m_recordingWindow;
     HotAreaCommands* m_hotAreas = nullptr;
     StoryboardWindow* m_storyboard = nullptr;
     qint64 m_quietUntilMs = 0; // no system check on the activation a message box causes

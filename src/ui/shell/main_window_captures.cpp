@@ -13,6 +13,7 @@
 #include "ui/editor/editor_context.h"
 #include "ui/editor/hot_area_commands.h"
 #include "ui/shell/app_context.h"
+#include "ui/shell/log_viewer.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -27,17 +28,21 @@ void MainWindow::createCaptureAreaForm()
     m_captureAreaForm = new CaptureAreaForm(
         m_context,
         [this] {
-            if (m_recorder)
-                m_recorder->StartTimer();
-            if (core::Capture* capture = activeCapture(); capture && m_context.state.FHookStarted)
-                if (const QString problem = m_recoveryOffer->recordingStarted(*capture); !problem.isEmpty())
+            // Records into the capture New opened, whichever window is active by then.
+            CaptureWindow* window = m_recordingWindow;
+            if (!m_recorder || !window)
+                return;
+            m_recorder->StartTimer(window->session().recordingTarget());
+            if (m_context.state.FHookStarted)
+                if (const QString problem = m_recoveryOffer->recordingStarted(window->session()); !problem.isEmpty())
                     setStatusPanelText(problem);
         },
-        [this] { return activeCapture(); });
+        [this]() -> core::CaptureSession* { return m_recordingWindow ? &m_recordingWindow->session() : nullptr; });
     m_captureAreaForm->setObjectName("FormCapture");
     connect(m_captureAreaForm, &CaptureAreaForm::aborted, this, [this] {
-        if (QMdiSubWindow* sub = m_mdiArea->currentSubWindow(); sub && qobject_cast<CaptureWindow*>(sub->widget()))
-            sub->close();
+        if (m_recordingWindow)
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(m_recordingWindow->parentWidget()))
+                sub->close();
         showMainWindowMaximized();
         MySystemCheck();
     });
@@ -63,6 +68,14 @@ QList<CaptureWindow*> MainWindow::captureWindows() const
 
 bool MainWindow::CheckOpenFile() const { return !captureWindows().isEmpty(); }
 
+CaptureWindow* MainWindow::windowOf(const core::Capture& capture) const
+{
+    for (CaptureWindow* window : captureWindows())
+        if (&window->capture() == &capture)
+            return window;
+    return nullptr;
+}
+
 QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
 {
     QMdiSubWindow* sub = m_mdiArea->addSubWindow(window);
@@ -80,6 +93,10 @@ QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
     window->setCloseGuard([this](CaptureWindow& closing) { return confirmCaptureClose(closing); });
     connectEditorCommands(window);
     connect(window, &CaptureWindow::closed, this, [this, window] {
+        // Nothing more is recorded into a capture that is gone.
+        if (m_recorder)
+            m_recorder->forgetTarget(window->capture());
+        m_logViewer->forgetSession(window->session());
         m_recoveryOffer->captureClosed(window->capture());
         QMetaObject::invokeMethod(
             this, [this] { MySystemCheck(); }, Qt::QueuedConnection);
@@ -99,14 +116,13 @@ QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
 
 void MainWindow::New1Click()
 {
-    if (CheckOpenFile()) {
-        m_context.dialogs.showMessage("Please close open capture first.");
+    // One recording at a time; other captures stay open beside the new one.
+    if (m_context.state.FHookStarted || m_captureAreaForm->isVisible()) {
+        m_context.dialogs.showMessage("A recording is running. Stop it before starting a new one.");
         return;
     }
-    // A new capture is no longer the project opened before: its log and
-    // finalization must not reach into that folder.
-    core::forgetOpenProject(m_context.state);
-    addCaptureWindow(new CaptureWindow(m_context));
+    m_recordingWindow = new CaptureWindow(m_context);
+    addCaptureWindow(m_recordingWindow);
     hide();
     m_captureAreaForm->showForNewCapture();
     MySystemCheck();
@@ -132,7 +148,7 @@ bool MainWindow::closeCaptureWindows()
 
 bool MainWindow::confirmCaptureClose(CaptureWindow& window)
 {
-    if (!window.hasUnsavedRecording())
+    if (!window.isModified())
         return true;
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
         if (sub->widget() == &window)
@@ -151,7 +167,7 @@ bool MainWindow::confirmCaptureClose(CaptureWindow& window)
         return true;
     case QMessageBox::Save:
         // Closes only when the capture is on disk.
-        return SaveClick() && window.isSaved();
+        return save(window) && !window.isModified();
     default:
         return false;
     }

@@ -221,7 +221,11 @@ void MainWindow::ToolButton5Click()
 
 void MainWindow::OpenTaskModel1Click() { ToolButton5Click(); }
 
-void MainWindow::ToolButtonSaveTaskClick() { saveActiveTaskModel(activeCaptureWindow(), m_context, *m_warningDialog); }
+void MainWindow::ToolButtonSaveTaskClick()
+{
+    saveActiveTaskModel(
+        activeCaptureWindow(), m_context, *m_warningDialog, [this](CaptureWindow& window) { return save(window); });
+}
 
 void MainWindow::SaveSimulationFileEmptyScenario1Click() { ToolButtonSaveTaskClick(); }
 

@@ -19,9 +19,10 @@ namespace gestalo::ui {
 
 void MainWindow::createJoystickCapture()
 {
-    m_joystickCapturer
-        = std::make_unique<core::JoystickCapturer>(m_context.state, m_context.bitmapList, m_context.reportLog, *this,
-            *m_selfCapturer, core::JoystickCapturePlatform { m_context.grabber, m_context.clock });
+    m_joystickCapturer = std::make_unique<core::JoystickCapturer>(
+        m_context.state,
+        [this] { return m_recorder ? m_recorder->target() : std::optional<core::RecordingTarget>(); },
+        *m_selfCapturer, core::JoystickCapturePlatform { m_context.grabber, m_context.clock });
     m_joystickCapturer->setDelayShots([this] {
         if (m_recorder)
             m_recorder->restartDelayShots();

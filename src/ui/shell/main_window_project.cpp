@@ -5,6 +5,8 @@
 #include "core/capture/report_log.h"
 #include "core/shell/error.h"
 #include "core/shell/log_file.h"
+#include "core/session/capture_session.h"
+#include "core/session/session_save.h"
 #include "core/shell/program_state.h"
 #include "core/storage/journal_recovery.h"
 #include "core/storage/project_paths.h"
@@ -25,7 +27,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -67,70 +71,121 @@ void MainWindow::showBigChart(CaptureWindow& window)
     m_bigChart->showActivity(window.activityPane().activity());
 }
 
-void MainWindow::Save1Click() { SaveClick(); }
+void MainWindow::Save1Click()
+{
+    if (CaptureWindow* window = activeCaptureWindow())
+        saveAs(*window);
+    else
+        m_context.dialogs.showMessage("No capture files open!");
+}
 
-void MainWindow::TimerSaveTimer() { SaveClick(); }
+void MainWindow::TimerSaveTimer()
+{
+    if (CaptureWindow* window = activeCaptureWindow())
+        saveAs(*window);
+}
 
 bool MainWindow::SaveClick()
 {
-    if (!CheckOpenFile()) {
+    CaptureWindow* window = activeCaptureWindow();
+    if (!window) {
         m_context.dialogs.showMessage("No capture files open!");
         return false;
     }
-    // The sentence shows in the file-type box as a hint.
-    const QString chosen = chooseFile(this,
-        { "Save as...", "SaveDialog1", QFileDialog::AcceptSave, "Please type project name as a new folder",
-            m_context.state.OpenFileDirectory });
-    if (chosen.isEmpty())
-        return false;
-    return SaveAll(chosen);
+    return saveAs(*window);
 }
 
 void MainWindow::Save2Click()
 {
-    if (!CheckOpenFile()) {
+    if (CaptureWindow* window = activeCaptureWindow())
+        save(*window);
+    else
         m_context.dialogs.showMessage("No project to save!");
-        return;
-    }
-    try {
-        const core::ProjectPaths paths = core::ProjectPaths::fromState(m_context.state);
-        SaveAll(pathText(paths.folder / paths.name));
-    } catch (const core::Error& error) {
-        m_context.dialogs.showMessage(error.what());
-    }
+}
+
+bool MainWindow::save(CaptureWindow& window)
+{
+    // A capture never saved has no folder yet: asked for as Save as does.
+    if (!window.hasProject())
+        return saveAs(window);
+    const core::ProjectPaths paths = core::ProjectPaths::of(window.session().project());
+    return saveInto(window, paths);
+}
+
+bool MainWindow::saveAs(CaptureWindow& window)
+{
+    // The sentence shows in the file-type box as a hint.
+    const QString chosen = chooseFile(this,
+        { "Save as...", "SaveDialog1", QFileDialog::AcceptSave, "Please type project name as a new folder",
+            window.session().project().OpenFileDirectory, FileDialogRequest::Folders::Choosable });
+    if (chosen.isEmpty())
+        return false;
+    return SaveAll(window, chosen);
 }
 
 bool MainWindow::SaveAll(const QString& chosenPath)
 {
     CaptureWindow* window = activeCaptureWindow();
-    if (!window)
+    return window && SaveAll(*window, chosenPath);
+}
+
+bool MainWindow::SaveAll(CaptureWindow& window, const QString& chosenPath)
+{
+    core::ProjectPaths paths;
+    try {
+        paths = core::ProjectPaths::forChosenPath(pathBytes(chosenPath));
+    } catch (const core::Error& error) {
+        m_context.dialogs.showMessage(error.what());
         return false;
-    core::Capture& capture = window->capture();
+    }
+    if (!window.hasProject() || core::ProjectPaths::of(window.session().project()).folder != paths.folder) {
+        switch (core::saveDestination(paths)) {
+        case core::SaveDestination::New:
+            break;
+        case core::SaveDestination::HoldsProject: {
+            const QString question = pathText(paths.folder) + " already holds a project. Replace it?";
+            QMessageBox box(QMessageBox::Question, QApplication::applicationName(), question,
+                QMessageBox::Yes | QMessageBox::No, this);
+            box.setObjectName("ReplaceProject");
+            box.setDefaultButton(QMessageBox::No);
+            if (box.exec() != QMessageBox::Yes)
+                return false;
+            break;
+        }
+        case core::SaveDestination::HoldsOtherFiles:
+            m_context.dialogs.showMessage("The folder \"" + paths.folder.string()
+                + "\" holds other files. Please type the name of a new folder for the project.");
+            return false;
+        }
+    }
+    return saveInto(window, paths);
+}
+
+bool MainWindow::saveInto(CaptureWindow& window, const core::ProjectPaths& paths)
+{
+    core::CaptureSession& session = window.session();
+    core::Capture& capture = session.capture();
     m_savingDialog->setPercent(0);
     m_savingDialog->show();
-    window->showEditPage();
+    window.showEditPage();
 
     std::string message;
     bool saved = false;
     try {
-        const core::ProjectPaths paths = core::ProjectPaths::forChosenPath(pathBytes(chosenPath));
-        const core::ProjectContent content
-            = core::collectProjectContent(capture, m_context.bitmapList, m_context.reportLog.lines());
+        const core::ProjectContent content = core::collectProjectContent(session, m_context.state);
         const std::filesystem::path profile = besideExecutable("SystemProfile.ini");
         core::SaveOutcome outcome = runInBackground<core::SaveOutcome>(
             [&](const JobProgress& progress) { return core::writeProject(content, paths, profile, progress); },
             [this](int done, int total) { m_savingDialog->setProgress(done, total); });
-        core::finishSave(outcome, capture, m_context.bitmapList, m_context.state);
+        core::finishSave(outcome, session);
         saved = true;
         m_recoveryOffer->captureSaved(capture);
-        window->setSaved(true);
-        window->UpDateTreeViewIcons();
-        if (!outcome.reloaded)
-            window->setWindowTitle(pathText(outcome.xmlFile));
+        window.UpDateTreeViewIcons();
+        window.setBaseTitle(pathText(outcome.xmlFile));
         message = outcome.message;
         if (!outcome.reloadError.empty())
             message += "\n" + outcome.reloadError;
-        if (const std::string chartError = window->UpDateChart(); !chartError.empty())
+        if (const std::string chartError = window.UpDateChart(); !chartError.empty())
             message += "\n" + chartError;
     } catch (const core::Error& error) {
         message = error.what();
@@ -138,7 +193,7 @@ bool MainWindow::SaveAll(const QString& chosenPath)
 
     MySystemCheck();
     setStatusPanelText(latin(capture.LabelName));
-    window->showEditPage();
+    window.showEditPage();
     m_savingDialog->hide();
     QCoreApplication::processEvents();
     m_context.dialogs.showMessage(message);
@@ -147,26 +202,19 @@ bool MainWindow::SaveAll(const QString& chosenPath)
 
 void MainWindow::Open1Click()
 {
-    if (CheckOpenFile()) {
-        m_context.dialogs.showMessage("Please close the running capture project first.");
-        return;
-    }
     const QString chosen
         = chooseFile(this, { "Open...", "OpenDialog1", QFileDialog::AcceptOpen, "XML files (*.xml *.XML)", {} });
     if (!chosen.isEmpty() && !openProject(chosen))
         return; // stopped with a message
-    // Also after a cancelled dialog: the open project's resolution is checked again.
+    // Also after a cancelled dialog: the active project's resolution is checked again.
     if (m_localSettings)
-        m_localSettings->checkProjectResolution();
+        if (CaptureWindow* window = activeCaptureWindow())
+            m_localSettings->checkProjectResolution(window->session().project());
 }
 
 bool MainWindow::openProject(const QString& xmlPath, ProjectOpening opening)
 {
     const bool interactive = opening == ProjectOpening::Interactive;
-    if (interactive && CheckOpenFile()) {
-        m_context.dialogs.showMessage("Please close the running capture project first.");
-        return false;
-    }
     const std::filesystem::path xml = pathBytes(xmlPath);
     try {
         if (core::CheckXML(xml) != 1) {
@@ -178,17 +226,12 @@ bool MainWindow::openProject(const QString& xmlPath, ProjectOpening opening)
         return false;
     }
 
-    // One capture at a time: the snapshot list is the program's, so the
-    // open one goes first (asking about an unsaved recording).
-    if (!interactive && !closeCaptureWindows())
-        return false;
-
+    // Each capture has its own session: the others stay open beside it.
     auto* window = new CaptureWindow(m_context);
-    window->setSaved(true);
     ++m_context.state.Thumbs;
     const QString name = "Caption" + QString::number(m_context.state.Thumbs);
     window->setObjectName(name);
-    window->setWindowTitle("Caption: " + name);
+    window->setBaseTitle("Caption: " + name);
     QMdiSubWindow* sub = addCaptureWindow(window);
     if (interactive) {
         m_openingDialog->setPercent(10);
@@ -209,8 +252,10 @@ bool MainWindow::openProject(const QString& xmlPath, ProjectOpening opening)
                 if (interactive)
                     m_openingDialog->setProgress(done, total);
             });
-        core::LoadOutcome outcome = core::applyProject(
-            std::move(data), window->capture(), m_context.bitmapList, m_context.state, m_context.reportLog);
+        core::CaptureSession& session = window->session();
+        core::LoadOutcome outcome = core::applyProject(std::move(data), session.capture(), session.bitmapList(),
+            session.project(), session.reportLog());
+        session.markSaved();
         previewProblem = std::move(outcome.previewProblem);
         window->UpDateTreeViewIcons();
         messages = outcome.messages;
@@ -235,7 +280,7 @@ bool MainWindow::openProject(const QString& xmlPath, ProjectOpening opening)
             status += " (opened without a preview: " + previewProblem + ")";
         setStatusPanelText(latin(status));
         window->showEditPage();
-        window->setWindowTitle(pathText(m_context.state.OpenFileName));
+        window->setBaseTitle(pathText(window->session().project().OpenFileName));
         if (const std::string chartError = window->UpDateChart(); !chartError.empty())
             messages.push_back(chartError);
     }
@@ -246,16 +291,16 @@ bool MainWindow::openProject(const QString& xmlPath, ProjectOpening opening)
 
 void MainWindow::recoverInterrupted()
 {
-    if (CheckOpenFile())
-        return; // one capture at a time; the journals wait for the next start
     std::optional<core::RecoveredRecording> recording = m_recoveryOffer->askAboutInterrupted();
     if (!recording)
         return;
     const std::filesystem::path folder = recording->folder;
-    core::forgetOpenProject(m_context.state);
     auto* window = new CaptureWindow(m_context);
     addCaptureWindow(window);
-    core::applyRecovered(std::move(*recording), window->capture(), m_context.bitmapList, m_context.reportLog);
+    core::CaptureSession& session = window->session();
+    core::applyRecovered(std::move(*recording), session.capture(), session.bitmapList(), session.reportLog());
+    // Nothing of it is in a project yet.
+    session.markModified();
     m_recoveryOffer->adopt(window->capture(), folder);
     window->UpDateTreeViewIcons();
     window->UpDateChart();
@@ -263,7 +308,7 @@ void MainWindow::recoverInterrupted()
     MySystemCheck();
     setStatusPanelText(latin(window->capture().LabelName));
     // As after a stop: the save dialog follows a second later.
-    QTimer::singleShot(1000, this, &MainWindow::TimerSaveTimer);
+    QTimer::singleShot(1000, window, [this, window] { saveAs(*window); });
 }
 
 } // namespace gestalo::ui

@@ -158,7 +158,11 @@ void MainWindow::CaptureParam(int x, int y, int width, int height)
     core::LockMouse(m_context.confiner, 0, 0, screen.width, screen.height);
 }
 
-void MainWindow::Logfileviewer1Click() { m_logViewer->openViewer(CheckOpenFile()); }
+void MainWindow::Logfileviewer1Click()
+{
+    CaptureWindow* window = activeCaptureWindow();
+    m_logViewer->openViewer(window ? &window->session() : nullptr);
+}
 
 void MainWindow::Finalize1Click() { finalizeActiveProject(activeCaptureWindow(), m_context, *m_warningDialog); }
 

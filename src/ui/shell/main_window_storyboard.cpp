@@ -25,7 +25,7 @@ void MainWindow::Play1Click()
     CaptureWindow* window = activeCaptureWindow();
     if (!CheckOpenFile() || !window || m_storyboard->isVisible())
         return;
-    m_storyboard->start(window->capture());
+    m_storyboard->start(window->session());
     // The slides point into the capture: they go with its window.
     const QMetaObject::Connection gone = connect(window, &QObject::destroyed, m_storyboard, [this] {
         m_storyboard->forgetCapture();

@@ -19,6 +19,10 @@ struct FileDialogRequest {
     QString nameFilter;
     // Where the dialog starts; empty leaves Qt's choice.
     std::string startFolder;
+    // Entered: a folder typed in the name box is opened, as usual.
+    // Choosable: it is the choice (a project folder is saved as a folder).
+    enum class Folders { Entered, Choosable };
+    Folders folders = Folders::Entered;
 };
 
 // The chosen file, or an empty string when the operator cancelled.

@@ -12,14 +12,15 @@ namespace gestalo::ui {
 
 void finalizeActiveProject(CaptureWindow* window, AppContext& context, WarningDialog& warning)
 {
-    const std::string refusal = core::finalizationRefusal(window != nullptr, context.state);
+    const std::string refusal
+        = core::finalizationRefusal(window != nullptr, window ? window->session().project() : core::OpenProject());
     if (!refusal.empty()) {
         context.dialogs.showMessage(refusal);
         return;
     }
     core::FinalizeResult result;
     try {
-        result = core::FinalizeProject(core::ProjectPaths::fromState(context.state), window->capture().eventTree(),
+        result = core::FinalizeProject(core::ProjectPaths::of(window->session().project()), window->capture().eventTree(),
             [&warning](const std::string& summary) {
                 // Deleting cannot be undone: Enter must not do it.
                 return warning.ask(messageText(summary), WarningDialog::DefaultAnswer::Cancel);
@@ -28,7 +29,10 @@ void finalizeActiveProject(CaptureWindow* window, AppContext& context, WarningDi
         context.dialogs.showMessage(e.what());
         return;
     }
-    core::releaseDeletedImages(context.bitmapList, result.deleted);
+    core::releaseDeletedImages(window->session().bitmapList(), result.deleted);
+    // The project's files changed under it: a save must write the list again.
+    if (!result.deleted.empty())
+        window->session().markModified();
 
     if (!result.failures.empty()) {
         std::string text;

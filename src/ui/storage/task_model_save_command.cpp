@@ -3,6 +3,7 @@
 #include "core/capture/capture.h"
 #include "core/editor/task_mapping.h"
 #include "core/editor/task_model_save.h"
+#include "core/session/session_save.h"
 #include "core/shell/error.h"
 #include "core/shell/program_state.h"
 #include "core/storage/project_paths.h"
@@ -19,39 +20,34 @@
 
 namespace gestalo::ui {
 
-bool saveActiveTaskModel(CaptureWindow* window, AppContext& context, WarningDialog& warning)
+bool saveActiveTaskModel(CaptureWindow* window, AppContext& context, WarningDialog& warning,
+    const std::function<bool(CaptureWindow&)>& saveProject)
 {
     if (!window)
         return false;
-    core::ProgramState& state = context.state;
-    // A recording not saved yet would otherwise write into whatever folder
-    // was open last, or into the working folder.
-    if (!window->isSaved() || state.OpenFileDirectory.empty() || state.OpenFileName.empty()) {
+    core::CaptureSession& session = window->session();
+    // A recording not saved yet has no folder to write into.
+    if (!window->hasProject()) {
         context.dialogs.showMessage(std::string(core::kSaveProjectFirstMessage));
         return false;
     }
-    core::Capture& capture = window->capture();
-    core::ProjectPaths paths;
-    core::TaskModelSaveResult result;
+    core::TaskModelUpdate update;
     try {
-        paths = core::ProjectPaths::fromState(state);
-        result = core::saveTaskModel(paths.folder, paths.name, capture.taskTree(), capture.MemoHidden,
-            capture.eventTree(), core::taskModelHeaderOf(capture, state), state.TaskModelWriter);
+        update = core::updateTaskModel(session, context.state);
     } catch (const core::Error& error) {
-        // The writer may have got as far as rebuilding the tree.
-        capture.notifyTaskTreeReset();
         context.dialogs.showError(error.what());
         return false;
     }
-    capture.notifyTaskTreeReset();
     // The rebuilt tree is shown as a loaded one is, so the operator sees the
     // mapped events where they were dropped.
     window->taskModelPane().view()->expandAll();
-    if (!result.logUpdateError.empty())
-        context.dialogs.showMessage(result.logUpdateError);
-
+    if (!update.logUpdateError.empty())
+        context.dialogs.showMessage(update.logUpdateError);
+    if (!saveProject(*window))
+        return false;
     if (warning.ask(QString::fromLatin1(core::kSeeResultQuestion.data(), core::kSeeResultQuestion.size()),
             WarningDialog::DefaultAnswer::Ok)) {
+        const core::ProjectPaths paths = core::ProjectPaths::of(session.project());
         const QString scenario = pathText(paths.folder / (paths.name + "_scenario.xml"));
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(scenario)))
             context.dialogs.showMessage(

@@ -1,9 +1,12 @@
 #pragma once
 
 // "Save Task Model" (Editor tool bar) and Editor > Save Simulation File
-// (Processed Scenario): writes the processed simulation document, the task
-// model with its mapped events, the scenario files and the event tree into
-// the project folder, then offers to show the scenario.
+// (Processed Scenario): rebuilds the task tree from the task model with its
+// mapped events, evaluates the report log, saves the whole project with the
+// processed simulation document, the task model and the scenario files into
+// its folder, then offers to show the scenario.
+
+#include <functional>
 
 namespace gestalo::ui {
 
@@ -13,8 +16,10 @@ class WarningDialog;
 
 // window: the active capture window; nothing happens without one. A capture
 // without a project folder is refused with a message and nothing is written.
-// Failures and the question go to the operator; the task-model tree shows
-// the tree rebuilt from the written file afterwards. True when saved.
-bool saveActiveTaskModel(CaptureWindow* window, AppContext& context, WarningDialog& warning);
+// saveProject saves the window's capture into its own folder (true when
+// saved). Failures and the question go to the operator; the task-model tree
+// shows the tree rebuilt from the written model afterwards. True when saved.
+bool saveActiveTaskModel(CaptureWindow* window, AppContext& context, WarningDialog& warning,
+    const std::function<bool(CaptureWindow&)>& saveProject);
 
 } // namespace gestalo::ui

@@ -338,9 +338,9 @@ void LocalSettingsWindow::disableAccessibility()
     guarded([this] { m_parameters.SetAccessTimeOut(true, true, 1); });
 }
 
-void LocalSettingsWindow::checkProjectResolution()
+void LocalSettingsWindow::checkProjectResolution(const core::OpenProject& project)
 {
-    ResolutionCheckAndWarning(m_context.state, m_parameters.desktop(), m_warning, this);
+    ResolutionCheckAndWarning(project, m_parameters.desktop(), m_warning, this);
 }
 
 // --- handlers ---

@@ -21,6 +21,10 @@ class QSpinBox;
 class QTabWidget;
 class QTimer;
 
+namespace gestalo::core {
+struct OpenProject;
+}
+
 namespace gestalo::ui {
 
 struct AppContext;
@@ -65,7 +69,7 @@ public:
     void storeSystemValues(); // "I don't know what to do"
     void restoreDesktop(); // "Restore"
     void disableAccessibility(); // "Disable all accessibility features"
-    void checkProjectResolution();
+    void checkProjectResolution(const core::OpenProject& project);
 
     // Whether a group's caption is shown in red.
     static bool captionIsRed(const QWidget* group);

@@ -92,15 +92,15 @@ int ChangeResolution(platform::DesktopSettings& desktop, uint32_t XRes, uint32_t
 }
 
 void ResolutionCheckAndWarning(
-    const core::ProgramState& state, platform::DesktopSettings& desktop, WarningDialog& warning, QWidget* parent)
+    const core::OpenProject& project, platform::DesktopSettings& desktop, WarningDialog& warning, QWidget* parent)
 {
     const auto question
-        = core::resolutionWarningText(desktop.screenWidth(), desktop.screenHeight(), state.iResW, state.iResH);
+        = core::resolutionWarningText(desktop.screenWidth(), desktop.screenHeight(), project.iResW, project.iResH);
     if (!question)
         return;
     warning.setText(QString::fromStdString(*question));
     if (warning.exec() == QDialog::Accepted)
-        ChangeResolution(desktop, state.iResW, state.iResH, parent);
+        ChangeResolution(desktop, project.iResW, project.iResH, parent);
 }
 
 } // namespace gestalo::ui

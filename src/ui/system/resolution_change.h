@@ -8,6 +8,7 @@ class QLabel;
 class QTimer;
 
 namespace gestalo::core {
+struct OpenProject;
 struct ProgramState;
 }
 namespace gestalo::platform {
@@ -44,6 +45,6 @@ int ChangeResolution(platform::DesktopSettings& desktop, uint32_t XRes, uint32_t
 // After a project is opened: offers to switch to the resolution it was
 // recorded at when the screen differs.
 void ResolutionCheckAndWarning(
-    const core::ProgramState& state, platform::DesktopSettings& desktop, WarningDialog& warning, QWidget* parent);
+    const core::OpenProject& project, platform::DesktopSettings& desktop, WarningDialog& warning, QWidget* parent);
 
 } // namespace gestalo::ui

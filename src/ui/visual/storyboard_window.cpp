@@ -2,6 +2,7 @@
 
 #include "core/capture/capture.h"
 #include "core/shell/error.h"
+#include "core/session/capture_session.h"
 #include "core/shell/program_state.h"
 #include "platform/user_dialogs.h"
 #include "ui/shell/app_context.h"
@@ -97,12 +98,13 @@ StoryboardWindow::StoryboardWindow(AppContext& context, QWidget* parent)
 
 StoryboardWindow::~StoryboardWindow() = default;
 
-void StoryboardWindow::start(const core::Capture& capture)
+void StoryboardWindow::start(const core::CaptureSession& session)
 {
+    m_session = &session;
     m_pictures.clear();
     m_context.state.StoryBoardIndex = 0;
-    m_slides = core::ReadSiblingNodes(capture.eventTree());
-    m_area = core::storyboardArea(capture.simulationLines(), m_context.state);
+    m_slides = core::ReadSiblingNodes(session.capture().eventTree());
+    m_area = core::storyboardArea(session.capture().simulationLines(), m_context.state, session.project());
     m_shownImage.clear();
     m_navigation->hide();
     placeOverCaptureArea();
@@ -110,6 +112,7 @@ void StoryboardWindow::start(const core::Capture& capture)
 
 void StoryboardWindow::forgetCapture()
 {
+    m_session = nullptr;
     m_slides.clear();
     m_pictures.clear();
     m_shownImage.clear();
@@ -174,7 +177,7 @@ SlideDrawing StoryboardWindow::drawingOf(int index) const
     SlideDrawing drawing;
     const core::StoryboardSlide slide = core::storyboardSlide(*m_slides[static_cast<size_t>(index)]);
     drawing.imageName = slide.imageName;
-    drawing.source = core::slidePictureSource(slide, m_context.bitmapList, m_context.state.OpenFileDirectory);
+    drawing.source = core::slidePictureSource(slide, m_session->bitmapList(), m_session->project().OpenFileDirectory);
     if (slide.picture == core::SlidePicture::Undefined)
         drawing.missingText = core::kNoImagesMessage;
     else if (slide.picture == core::SlidePicture::Named && drawing.source.empty())
@@ -182,7 +185,7 @@ SlideDrawing StoryboardWindow::drawingOf(int index) const
             = "Cannot show the picture \"" + slide.imageName + "\": it is not a file name in the images folder.";
     if (const auto hot = core::slideHotArea(slide, m_area))
         drawing.hotArea = qRect(*hot);
-    drawing.hotAreaColor = colorOf(core::slideHotAreaColor(slide, m_context.bitmapList));
+    drawing.hotAreaColor = colorOf(core::slideHotAreaColor(slide, m_session->bitmapList()));
     return drawing;
 }
 

@@ -29,7 +29,7 @@ class QLabel;
 class QPushButton;
 
 namespace gestalo::core {
-class Capture;
+class CaptureSession;
 class TreeNode;
 } // namespace gestalo::core
 
@@ -49,7 +49,7 @@ public:
     // Reads the slides of the capture and goes back to the first one; the
     // capture must stay while the window shows (it is modal). The window
     // is placed over the capture area, not shown.
-    void start(const core::Capture& capture);
+    void start(const core::CaptureSession& session);
     // Forgets the slides, e.g. when their capture goes.
     void forgetCapture();
 
@@ -103,6 +103,7 @@ private:
     QGroupBox* m_navigation;
     QLabel* m_indexLabel;
     QPushButton* m_export;
+    const core::CaptureSession* m_session = nullptr;
 };
 
 } // namespace gestalo::ui

@@ -79,7 +79,7 @@ TEST_F(BeforeShotRecorderTest, EventsUseTheShotTakenBeforeThemAndGrabWhenThereIs
     beforeShots.shots[7000] = { flatFrame(800, 600, kEarlyBgrx), platform::Point { 300, 400 } };
     // A key's shot has no pointer position of its own.
     beforeShots.shots[7030] = { flatFrame(800, 600, kEarlyBgrx), std::nullopt };
-    recorder.StartTimer();
+    recorder.StartTimer(target());
     EXPECT_EQ(beforeShots.area.x1, 100);
     EXPECT_EQ(beforeShots.area.y2, 700);
 
@@ -137,7 +137,7 @@ TEST_F(BeforeShotRecorderTest, UnusableSourceLeavesTheRecordingAsItWas)
         beforeShots.failToStart = c.failToStart;
         beforeShots.noticeText = c.notice;
 
-        recorder.StartTimer();
+        recorder.StartTimer(target());
         EXPECT_EQ(host.status, c.status);
         send(platform::kLeftButtonDown, 300, 400, 8000);
         send(platform::kKeyDown, kKeyEsc, 1, 8100);

@@ -28,10 +28,12 @@ protected:
 
     void record(const Rect& bounds, Capture* target)
     {
-        prepareRecording(state, target, bounds, platform::Size { 1920, 1080 }, confiner, sizes);
+        prepareRecording(state, target, target ? &project : nullptr, bounds, platform::Size { 1920, 1080 }, confiner,
+            sizes);
     }
 
     ProgramState state;
+    OpenProject project;
     Capture capture;
     platform::fake::FakePointerConfiner confiner;
     CaptureSizeList sizes;
@@ -49,10 +51,10 @@ TEST_F(PrepareRecordingTest, FixesTheAreaAndStartsTheDocumentWithItsHeader)
     EXPECT_EQ(state.RecordAreaRect.Top, 50);
     EXPECT_EQ(state.RecordAreaRect.Right, 900);
     EXPECT_EQ(state.RecordAreaRect.Bottom, 650);
-    EXPECT_EQ(state.PlayAreaRect.Left, state.RecordAreaRect.Left);
-    EXPECT_EQ(state.PlayAreaRect.Top, state.RecordAreaRect.Top);
-    EXPECT_EQ(state.PlayAreaRect.Right, state.RecordAreaRect.Right);
-    EXPECT_EQ(state.PlayAreaRect.Bottom, state.RecordAreaRect.Bottom);
+    EXPECT_EQ(project.PlayAreaRect.Left, state.RecordAreaRect.Left);
+    EXPECT_EQ(project.PlayAreaRect.Top, state.RecordAreaRect.Top);
+    EXPECT_EQ(project.PlayAreaRect.Right, state.RecordAreaRect.Right);
+    EXPECT_EQ(project.PlayAreaRect.Bottom, state.RecordAreaRect.Bottom);
     EXPECT_THAT(capture.simulationLines(),
         ElementsAre("<simulation id=\"17\" name=\"Checkout\"  x=\"100\" y=\"50\" w=\"800\" h=\"600\" "
                     "description=\"Pay by card\" resw=\"1920\" resh=\"1080\">"));
@@ -76,7 +78,7 @@ TEST_F(PrepareRecordingTest, WithoutACaptureOnlyTheStateIsSet)
 
     EXPECT_EQ(state.Task, -1);
     EXPECT_EQ(state.RecordAreaRect.Right, 330);
-    EXPECT_EQ(state.PlayAreaRect.Bottom, 260);
+    EXPECT_EQ(project.PlayAreaRect.Bottom, 0) << "no capture's project is touched";
 }
 
 TEST_F(PrepareRecordingTest, ARecordedSizeIsListedOnce)

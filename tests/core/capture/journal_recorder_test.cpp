@@ -43,7 +43,7 @@ protected:
         state.RecordAreaRect = { 100, 100, 900, 700 };
     }
 
-    void start() { recorder.StartTimer(); }
+    void start() { recorder.StartTimer(target()); }
     // Lets ms pass on the clock, firing due timers.
     void wait(uint32_t ms) { loop.advance(ms); }
     void send(uint32_t message, uint32_t paramL, uint32_t paramH, uint32_t modifiers = 0)

@@ -52,8 +52,13 @@ protected:
     platform::fake::FakeScreenGrabber grabber;
     platform::fake::ManualClock clock;
     platform::fake::FakeUserDialogs dialogs;
-    SelfCapturer self { state, snaps, tray, SelfCapturePlatform { grabber, clock, dialogs } };
-    JoystickCapturer capturer { state, snaps, log, host, self, JoystickCapturePlatform { grabber, clock } };
+    Capture selfStores;
+    BitmapList selfSnaps;
+    ReportLog selfLog;
+    SelfCapturer self { state, tray, SelfCapturePlatform { grabber, clock, dialogs } };
+    JoystickCapturer capturer { state,
+        [this] { return std::optional<RecordingTarget>(RecordingTarget { host.ownCapture, snaps, log }); }, self,
+        JoystickCapturePlatform { grabber, clock } };
     int delayRestarts = 0;
 };
 
@@ -94,16 +99,34 @@ TEST_F(JoystickCaptureTest, ButtonHeldAtStartIsReportedAtTheNextChange)
 TEST_F(JoystickCaptureTest, BothRecordingsShareOneEventNumber)
 {
     startGlobal();
-    self.SelfCapture1Click(Rect { 0, 0, 100, 100 });
+    self.SelfCapture1Click(Rect { 0, 0, 100, 100 }, { selfStores, selfSnaps, selfLog });
     clock.nowMs = 10250;
     capturer.NLDJoystick1ButtonUp(kButton2);
     EXPECT_THAT(types(host.ownCapture.eventTree()), ElementsAre("JoySecondaryDown#event0"));
-    ASSERT_EQ(self.stores().eventTree().childCount(), 1);
-    EXPECT_EQ(self.stores().eventTree().child(0).childCount(), kAttributeChildCount - 1);
-    EXPECT_EQ(ExtractValueFromTTreeNode(self.stores().eventTree().child(0), "id"), "event0");
+    ASSERT_EQ(selfStores.eventTree().childCount(), 1);
+    EXPECT_EQ(selfStores.eventTree().child(0).childCount(), kAttributeChildCount - 1);
+    EXPECT_EQ(ExtractValueFromTTreeNode(selfStores.eventTree().child(0), "id"), "event0");
     // Self capture's clock wins for the one time both records carry.
     EXPECT_EQ(ExtractValueFromTTreeNode(host.ownCapture.eventTree().child(0), "ti"), "250");
-    EXPECT_EQ(snaps.size(), 2u); // the area and the whole screen
+    // Each recording keeps its own shot.
+    EXPECT_EQ(snaps.size(), 1u);
+    EXPECT_EQ(selfSnaps.size(), 1u);
+}
+
+TEST_F(JoystickCaptureTest, ASelfCaptureAloneLogsIntoItsOwnLogOnly)
+{
+    log.setLines({ "<SimulationReport>", "</SimulationReport>" }); // another capture's closed log
+    self.SelfCapture1Click(Rect { 0, 0, 100, 100 }, { selfStores, selfSnaps, selfLog });
+    capturer.NLDJoystick1ButtonUp(kButton1);
+    self.StopSelfCapture1Click();
+    EXPECT_THAT(log.lines(), ElementsAre("<SimulationReport>", "</SimulationReport>"));
+    EXPECT_EQ(host.ownCapture.eventTree().childCount(), 0);
+    ASSERT_FALSE(selfLog.lines().empty());
+    EXPECT_EQ(selfLog.lines().back(), "</SimulationReport>");
+    const auto action = std::find_if(selfLog.lines().begin(), selfLog.lines().end(),
+        [](const std::string& line) { return line.rfind("<action id=\"event0\"", 0) == 0; });
+    EXPECT_NE(action, selfLog.lines().end()) << "the action sits inside the self capture's log";
+    EXPECT_EQ(std::count(selfLog.lines().begin(), selfLog.lines().end(), "</SimulationReport>"), 1);
 }
 
 TEST_F(JoystickCaptureTest, MoveCheckedTakesNoShotButKeepsTheDelayedOnes)

@@ -20,20 +20,22 @@ class SelfCaptureTest : public ::testing::Test {
 protected:
     SelfCaptureTest() { clock.nowMs = 5000; }
 
-    void start() { capturer.SelfCapture1Click(Rect { 10, 20, 1034, 788 }); }
+    void start() { capturer.SelfCapture1Click(Rect { 10, 20, 1034, 788 }, { stores, snaps, log }); }
     void message(uint32_t number, int64_t x = 0, int64_t y = 0, int keyChar = 0)
     {
         capturer.SelfApplicationEventsMessage(SelfMessage { number, x, y, keyChar });
     }
-    const TreeNode& node(int index) const { return capturer.stores().eventTree().child(index); }
+    const TreeNode& node(int index) const { return stores.eventTree().child(index); }
 
     ProgramState state;
+    Capture stores;
     BitmapList snaps;
+    ReportLog log;
     test::RecordingTray tray;
     platform::fake::FakeScreenGrabber grabber;
     platform::fake::ManualClock clock;
     platform::fake::FakeUserDialogs dialogs;
-    SelfCapturer capturer { state, snaps, tray, SelfCapturePlatform { grabber, clock, dialogs } };
+    SelfCapturer capturer { state, tray, SelfCapturePlatform { grabber, clock, dialogs } };
 };
 
 TEST_F(SelfCaptureTest, RecordsNumberedFromZeroWithFullScreenShots)
@@ -48,16 +50,16 @@ TEST_F(SelfCaptureTest, RecordsNumberedFromZeroWithFullScreenShots)
     clock.nowMs = 5150;
     message(m::kKeyDown, 0, 0, 'a');
 
-    EXPECT_THAT(capturer.stores().simulationLines(),
+    EXPECT_THAT(stores.simulationLines(),
         ElementsAre("<simulation id=\"5000\" name=\"SelfCapture\" x=\"10\" y=\"20\" w=\"1024\" h=\"768\" "
                     "description=\"Capture user activity in Gestalo-GUI\" resw=\"1920\" resh=\"1080\" >",
             "<task id=\"task0\" time=\"100\" event=\"LeftButtonDown\" x=\"300\" y=\"400\" before=\"\" after=\"\" />",
             "<task id=\"task1\" time=\"150\" event=\"KeyDown\" key=\"97\" before=\"\" after=\"\" />"));
-    EXPECT_THAT(capturer.stores().MemoActivity(),
+    EXPECT_THAT(stores.MemoActivity(),
         ElementsAre("513", "Left Mouse Down at X pos 300 and Y pos 400 at time:100", "1036", "256",
             "Key down, that corresponds to char: 97 at time:150"));
 
-    ASSERT_EQ(capturer.stores().eventTree().childCount(), 2);
+    ASSERT_EQ(stores.eventTree().childCount(), 2);
     EXPECT_EQ(node(0).childCount(), 16);
     EXPECT_EQ(ExtractValueFromTTreeNode(node(0), "id"), "event0");
     EXPECT_EQ(ExtractValueFromTTreeNode(node(0), "ke"), "-1");
@@ -81,9 +83,9 @@ TEST_F(SelfCaptureTest, SwitchesDecideWhatIsRecorded)
     start();
     message(m::kMouseMove, 5, 6);
     message(m::kKeyUp, 0, 0, 'a');
-    ASSERT_EQ(capturer.stores().eventTree().childCount(), 1);
+    ASSERT_EQ(stores.eventTree().childCount(), 1);
     EXPECT_EQ(ExtractValueFromTTreeNode(node(0), "ty"), "MouseMove");
-    EXPECT_EQ(capturer.stores().MemoActivity().back(), "257");
+    EXPECT_EQ(stores.MemoActivity().back(), "257");
     // With pointer moves recorded, self capture takes no screenshots at all.
     EXPECT_EQ(snaps.size(), 0u);
 }
@@ -91,7 +93,7 @@ TEST_F(SelfCaptureTest, SwitchesDecideWhatIsRecorded)
 TEST_F(SelfCaptureTest, MessagesAreIgnoredUntilStarted)
 {
     message(m::kLeftButtonDown, 1, 2);
-    EXPECT_TRUE(capturer.stores().MemoActivity().empty());
+    EXPECT_TRUE(stores.MemoActivity().empty());
     EXPECT_FALSE(capturer.StopSelfCapture1Click());
     EXPECT_THAT(dialogs.messages, ElementsAre("Self Capturer is not running. Nothing to stop!"));
 }
@@ -102,7 +104,7 @@ TEST_F(SelfCaptureTest, StartingTwiceKeepsTheRecords)
     message(m::kLeftButtonDown, 1, 2);
     start();
     EXPECT_THAT(dialogs.messages, ElementsAre("Self-Capturer already running!"));
-    EXPECT_EQ(capturer.stores().eventTree().childCount(), 1);
+    EXPECT_EQ(stores.eventTree().childCount(), 1);
 }
 
 TEST_F(SelfCaptureTest, StopsKeepTheStoresUntilTheNextStart)
@@ -113,10 +115,10 @@ TEST_F(SelfCaptureTest, StopsKeepTheStoresUntilTheNextStart)
     EXPECT_FALSE(state.SelfCapture);
     EXPECT_FALSE(tray.visible);
     message(m::kLeftButtonDown, 3, 4);
-    EXPECT_EQ(capturer.stores().eventTree().childCount(), 1);
+    EXPECT_EQ(stores.eventTree().childCount(), 1);
     start();
-    EXPECT_EQ(capturer.stores().eventTree().childCount(), 0);
-    EXPECT_EQ(capturer.stores().simulationLines().size(), 1u);
+    EXPECT_EQ(stores.eventTree().childCount(), 0);
+    EXPECT_EQ(stores.simulationLines().size(), 1u);
     EXPECT_EQ(state.SelfTask, -1);
 }
 

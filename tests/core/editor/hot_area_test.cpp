@@ -99,10 +99,11 @@ TEST(HotAreaSnap, DeleteClearsOnlyTheXValues)
 TEST(HotAreaEdits, DrawnReportsPictureValuesAndApplyLastScreenValues)
 {
     ProgramState state;
-    state.PlayAreaRect = { 100, 50, 900, 650 };
+    OpenProject project;
+    project.PlayAreaRect = { 100, 50, 900, 650 };
     state.SetHArea = true;
 
-    const HotAreaEdit drawn = drawnHotArea(state, { 10, 20, 110, 70 }, 255);
+    const HotAreaEdit drawn = drawnHotArea(state, project.PlayAreaRect, { 10, 20, 110, 70 }, 255);
     EXPECT_EQ(drawn.fields, (SnapHotArea { 110, 70, 210, 120, 255 }));
     EXPECT_EQ(drawn.statusText, "Hot area defined at: x1=10, y1=20, x2=110, y2=70");
     EXPECT_FALSE(state.SetHArea);

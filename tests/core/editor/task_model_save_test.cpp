@@ -56,8 +56,8 @@ protected:
         capture.LabelResolution = labels.LabelResolution;
         capture.setSimulationLines({ labels.simulationHeader, "<task id=\"task1\"/>", "</simulation>" });
         program.XMLScreenDiagonal = labels.XMLScreenDiagonal;
-        program.ActiveTaskModelpath = labels.ActiveTaskModelpath;
-        header = taskModelHeaderOf(capture, program);
+        project.ActiveTaskModelpath = labels.ActiveTaskModelpath;
+        header = taskModelHeaderOf(capture, project, program);
     }
 
     // Drops event i onto the task with the given id, as the mapping does.
@@ -93,6 +93,7 @@ protected:
     TempFolder folder;
     Capture capture;
     ProgramState program;
+    OpenProject project;
     TaskModelHeader header;
     TaskModelWriterState state;
 };
@@ -107,10 +108,10 @@ TEST_F(TaskModelSave, WritesEveryFileWellFormedAndRebuildsTheTree)
 
     EXPECT_EQ(result.written,
         (std::vector<fs::path> { file("N.events"), file("N.usi"), file("_scenario.xml"), file("N_scenario.xml"),
-            file("N.tree"), file("N.log") }));
+            file("N.tree"), file("N.tsk"), file("N.log") }));
     EXPECT_EQ(result.logUpdateError, "");
     for (const auto& entry : fs::directory_iterator(folder.path())) {
-        if (entry.path().extension() != ".tree")
+        if (entry.path().extension() != ".tree" && entry.path().extension() != ".tsk")
             EXPECT_EQ(xmlProblem(fileText(entry.path())), "") << entry.path();
     }
     EXPECT_EQ(fileText(file("N.tree")), treeText(capture.eventTree()));
@@ -206,13 +207,13 @@ TEST_F(TaskModelSave, LogThatDoesNotParseIsReportedAndLeftAsItWas)
 
     EXPECT_NE(result.logUpdateError.find(file("N.log").string()), std::string::npos) << result.logUpdateError;
     EXPECT_EQ(fileText(file("N.log")), broken);
-    EXPECT_EQ(result.written.size(), 5u);
+    EXPECT_EQ(result.written.size(), 6u);
     EXPECT_TRUE(fs::exists(file("N_scenario.xml")));
 }
 
 TEST_F(TaskModelSave, NoLogFileNoLogWritten)
 {
-    EXPECT_EQ(save().written.size(), 5u);
+    EXPECT_EQ(save().written.size(), 6u);
     EXPECT_FALSE(fs::exists(file("N.log")));
 }
 

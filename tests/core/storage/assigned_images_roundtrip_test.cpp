@@ -43,8 +43,8 @@ TEST(AssignedImages, FinalizingKeepsEveryImageAnEventNames)
 
     TempFolder temp;
     const auto paths = core::ProjectPaths::forChosenPath((temp.path() / "proj").string());
-    core::ProgramState saverState;
-    core::SaveAll(paths, saved.capture, saved.list, saved.logLines, saverState, temp.path() / "no-profile", {},
+    core::OpenProject saverProject;
+    core::SaveAll(paths, saved.capture, saved.list, saved.logLines, saverProject, temp.path() / "no-profile", {},
         core::FileSync::None);
     const core::FinalizeResult result
         = core::FinalizeProject(paths, saved.capture.eventTree(), [](const std::string&) { return true; });
@@ -53,9 +53,9 @@ TEST(AssignedImages, FinalizingKeepsEveryImageAnEventNames)
     core::Capture capture;
     core::SnapEncoder encoder;
     core::BitmapList list { encoder };
-    core::ProgramState state;
+    core::OpenProject project;
     core::ReportLog log;
-    const core::LoadOutcome outcome = core::LoadXML(paths.xmlFile(), capture, list, state, log);
+    const core::LoadOutcome outcome = core::LoadXML(paths.xmlFile(), capture, list, project, log);
     EXPECT_TRUE(outcome.unreadable.empty());
 
     // The second event's before child is still empty and names nothing.

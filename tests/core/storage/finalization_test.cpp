@@ -53,12 +53,12 @@ INSTANTIATE_TEST_SUITE_P(Texts, UsedImages,
 
 TEST(FinalizationRefusal, NeedsCaptureAndProject)
 {
-    ProgramState state;
-    EXPECT_EQ(finalizationRefusal(false, state), "Open a project to finalize it!");
-    EXPECT_EQ(finalizationRefusal(true, state), "Save the capture as a project before finalizing it!");
-    state.OpenFileDirectory = "/p/demo/";
-    state.OpenFileName = "demo";
-    EXPECT_EQ(finalizationRefusal(true, state), "");
+    OpenProject project;
+    EXPECT_EQ(finalizationRefusal(false, project), "Open a project to finalize it!");
+    EXPECT_EQ(finalizationRefusal(true, project), "Save the capture as a project before finalizing it!");
+    project.OpenFileDirectory = "/p/demo/";
+    project.OpenFileName = "demo";
+    EXPECT_EQ(finalizationRefusal(true, project), "");
 }
 
 // A saved project with five images, of which events use 0 and 3, and a

@@ -68,7 +68,7 @@ protected:
     {
         capture.appendSimulationLine(core::simulationHeaderLine(
             capture.LabelID, capture.LabelName, state.RecordAreaRect, "first run", 1920, 1080));
-        recorder.StartTimer();
+        recorder.StartTimer(target());
         journal = std::make_unique<core::RecordingJournal>(root.path(), capture, snaps, log, state);
     }
     void send(uint32_t message, uint32_t paramL, uint32_t paramH)

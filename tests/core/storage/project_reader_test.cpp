@@ -32,17 +32,17 @@ protected:
     core::Capture capture;
     core::SnapEncoder encoder;
     core::BitmapList list { encoder };
-    core::ProgramState state;
+    core::OpenProject project;
     core::ReportLog log;
 
     void SetUp() override
     {
-        core::ProgramState saverState;
+        core::OpenProject saverProject;
         core::SaveAll(core::ProjectPaths::forChosenPath(folder.string()), saved.capture, saved.list, saved.logLines,
-            saverState, temp.path() / "no-profile", {}, core::FileSync::None);
+            saverProject, temp.path() / "no-profile", {}, core::FileSync::None);
     }
 
-    core::LoadOutcome load() { return core::LoadXML(xml, capture, list, state, log); }
+    core::LoadOutcome load() { return core::LoadXML(xml, capture, list, project, log); }
 
     // Replaces the simulation document's header by one with the given
     // attribute text.
@@ -92,14 +92,14 @@ TEST_F(ProjectReaderTest, OpeningGivesBackTheSavedCapture)
     EXPECT_EQ(capture.MemoActivity(),
         (std::vector<std::string> { "LeftButtonDown at x:12 at y:21 at time:120", "KeyDown key:65 at time:300" }));
 
-    EXPECT_EQ(state.OpenFileDirectory, folder.string() + "/");
-    EXPECT_EQ(state.OpenFileName, "proj");
-    EXPECT_EQ(state.iResW, 1920u);
-    EXPECT_EQ(state.iResH, 1080u);
-    EXPECT_EQ(state.PlayAreaRect.Left, 10);
-    EXPECT_EQ(state.PlayAreaRect.Top, 20);
-    EXPECT_EQ(state.PlayAreaRect.Right, 15);
-    EXPECT_EQ(state.PlayAreaRect.Bottom, 23);
+    EXPECT_EQ(project.OpenFileDirectory, folder.string() + "/");
+    EXPECT_EQ(project.OpenFileName, "proj");
+    EXPECT_EQ(project.iResW, 1920u);
+    EXPECT_EQ(project.iResH, 1080u);
+    EXPECT_EQ(project.PlayAreaRect.Left, 10);
+    EXPECT_EQ(project.PlayAreaRect.Top, 20);
+    EXPECT_EQ(project.PlayAreaRect.Right, 15);
+    EXPECT_EQ(project.PlayAreaRect.Bottom, 23);
 }
 
 TEST_F(ProjectReaderTest, ActivityLinesAreRebuiltFromTheDocument)
@@ -151,9 +151,9 @@ TEST_P(ProjectReaderRefuses, WithAMessageAndChangesNothing)
     const std::vector<std::string> lines = capture.simulationLines();
     const std::string tree = core::treeText(capture.eventTree());
     const std::string label = capture.LabelFilepath;
-    const std::string directory = state.OpenFileDirectory;
+    const std::string directory = project.OpenFileDirectory;
     const size_t snaps = list.size();
-    const int64_t right = state.PlayAreaRect.Right;
+    const int64_t right = project.PlayAreaRect.Right;
 
     GetParam().damage(folder);
     std::string message = "no error";
@@ -170,9 +170,9 @@ TEST_P(ProjectReaderRefuses, WithAMessageAndChangesNothing)
     EXPECT_EQ(capture.simulationLines(), lines);
     EXPECT_EQ(core::treeText(capture.eventTree()), tree);
     EXPECT_EQ(capture.LabelFilepath, label);
-    EXPECT_EQ(state.OpenFileDirectory, directory);
+    EXPECT_EQ(project.OpenFileDirectory, directory);
     EXPECT_EQ(list.size(), snaps);
-    EXPECT_EQ(state.PlayAreaRect.Right, right);
+    EXPECT_EQ(project.PlayAreaRect.Right, right);
 }
 
 const std::string kGoodHeader = "id=\"77\" name=\"Demo\"  x=\"10\" y=\"20\" w=\"5\" h=\"3\" description=\"A demo\" "
@@ -307,7 +307,7 @@ TEST_F(ProjectReaderTest, SavingAgainKeepsEveryPictureUnderItsNumber)
     load();
 
     core::SaveAll(
-        core::ProjectPaths::forXmlFile(xml), capture, list, {}, state, temp.path() / "none", {}, core::FileSync::None);
+        core::ProjectPaths::forXmlFile(xml), capture, list, {}, project, temp.path() / "none", {}, core::FileSync::None);
     EXPECT_FALSE(fs::exists(folder / "images" / "0.jpg"));
     EXPECT_EQ(fileText(folder / "images" / "1.jpg"), "not a jpeg");
     EXPECT_EQ(fileBytes(folder / "images" / "2.jpg"), third);
@@ -341,7 +341,7 @@ TEST_P(ProjectReaderPreview, ProjectOpensWithoutOneAndSaysWhy)
     EXPECT_TRUE(capture.preview().empty());
     EXPECT_EQ(core::treeText(capture.eventTree()), core::treeText(saved.capture.eventTree()));
     EXPECT_EQ(list.size(), saved.list.size());
-    EXPECT_EQ(state.OpenFileName, "proj");
+    EXPECT_EQ(project.OpenFileName, "proj");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ProjectReaderPreview,
@@ -373,7 +373,7 @@ TEST_F(ProjectReaderTest, TheProjectsOwnReportLogIsTheOneSavedNext)
         load();
         EXPECT_EQ(log.lines(), hasLog ? saved.logLines : std::vector<std::string> {});
 
-        core::SaveAll(core::ProjectPaths::forChosenPath(copy.string()), capture, list, log.lines(), state,
+        core::SaveAll(core::ProjectPaths::forChosenPath(copy.string()), capture, list, log.lines(), project,
             temp.path() / "none", {}, core::FileSync::None);
         if (hasLog)
             EXPECT_EQ(fileText(copy / "copy.log"), core::joinLines(saved.logLines));
@@ -387,9 +387,9 @@ TEST_F(ProjectReaderTest, ReadingOnlyTheListLeavesTheCaptureAlone)
 {
     const core::ProjectData data = core::readProject(xml, core::SnapshotLoad::KeepList);
     EXPECT_FALSE(data.snapshots);
-    state.OpenFileDirectory = folder.string() + "/";
-    state.OpenFileName = "proj";
-    const core::LoadOutcome outcome = core::LoadSnapImages(list, state);
+    project.OpenFileDirectory = folder.string() + "/";
+    project.OpenFileName = "proj";
+    const core::LoadOutcome outcome = core::LoadSnapImages(list, project);
     EXPECT_TRUE(outcome.messages.empty());
     EXPECT_EQ(list.size(), 3u);
     EXPECT_TRUE(capture.simulationLines().empty());
@@ -398,7 +398,7 @@ TEST_F(ProjectReaderTest, ReadingOnlyTheListLeavesTheCaptureAlone)
 TEST_F(ProjectReaderTest, NoOpenProjectLooksNowhereForTheList)
 {
     list.append(core::TSnap {});
-    const core::LoadOutcome outcome = core::LoadSnapImages(list, core::ProgramState {});
+    const core::LoadOutcome outcome = core::LoadSnapImages(list, core::OpenProject {});
     EXPECT_EQ(outcome.messages, std::vector<std::string> { "File BitmapList not found!" });
     EXPECT_TRUE(list.empty());
 }

@@ -33,14 +33,14 @@ protected:
     fs::path folder = temp.path() / "proj";
     core::ProjectPaths paths = core::ProjectPaths::forChosenPath(folder.string());
     SmallCapture small;
-    core::ProgramState state;
+    core::OpenProject project;
 
     void SetUp() override { putFile(profile, "<profile/>\r\n"); }
 
     core::SaveOutcome save(const core::ProgressCallback& progress = {})
     {
         return core::SaveAll(
-            paths, small.capture, small.list, small.logLines, state, profile, progress, core::FileSync::None);
+            paths, small.capture, small.list, small.logLines, project, profile, progress, core::FileSync::None);
     }
 
     std::vector<std::string> names(const fs::path& in) const
@@ -101,8 +101,8 @@ TEST_F(ProjectWriterTest, AfterTheSaveTheProjectIsTheOpenOneAndTheSnapshotsStayU
     for (const core::TSnap& s : small.list)
         pictures.push_back(s.SnapShoot.get());
     save();
-    EXPECT_EQ(state.OpenFileDirectory, folder.string() + "/");
-    EXPECT_EQ(state.OpenFileName, "proj");
+    EXPECT_EQ(project.OpenFileDirectory, folder.string() + "/");
+    EXPECT_EQ(project.OpenFileName, "proj");
     ASSERT_EQ(small.list.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(small.list[i].FileName, core::snapImageName(i));
@@ -120,19 +120,21 @@ TEST_F(ProjectWriterTest, WithoutATaskFileTheCaptureIsReloadedFromTheFolder)
     EXPECT_EQ(small.capture.LabelLength, "2");
     EXPECT_EQ(small.capture.MemoActivity(),
         (std::vector<std::string> { "LeftButtonDown at x:12 at y:21 at time:120", "KeyDown key:65 at time:300" }));
-    EXPECT_EQ(state.PlayAreaRect.Right, 15);
+    EXPECT_EQ(project.PlayAreaRect.Right, 15);
     EXPECT_EQ(small.list.size(), 3u);
 }
 
-TEST_F(ProjectWriterTest, ATaskFileOfAnEarlierSaveReloadsOnlyTheTaskTree)
+TEST_F(ProjectWriterTest, TaskModelFilesOfAnEarlierSaveDoNotComeBackWhenTheTaskTreeIsGone)
 {
-    putFile(folder / "proj.tsk", "Earlier\n\tStep\n");
+    for (const char* name : { "proj.tsk", "proj.usi", "proj.events", "proj_scenario.xml", "_scenario.xml" })
+        putFile(folder / name, "earlier");
+    putFile(folder / "notes.txt", "the operator's own");
     small.capture.taskTree().clearChildren();
-    small.capture.LabelFilepath = "unchanged";
     save();
-    EXPECT_EQ(fileText(folder / "proj.tsk"), "Earlier\n\tStep\n"); // an empty task tree writes none
-    EXPECT_EQ(core::treeText(small.capture.taskTree()), "Earlier\r\n\tStep\r\n");
-    EXPECT_EQ(small.capture.LabelFilepath, "unchanged");
+    for (const char* name : { "proj.tsk", "proj.usi", "proj.events", "proj_scenario.xml", "_scenario.xml" })
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    EXPECT_EQ(fileText(folder / "notes.txt"), "the operator's own");
+    EXPECT_FALSE(small.capture.taskTree().hasChildren());
 
     // A second save must not write an empty snapshot list over the first.
     save();
@@ -159,14 +161,16 @@ TEST_F(ProjectWriterTest, NoSnapshotsGiveATwoLineListAndAnEmptyImagesFolder)
     EXPECT_TRUE(fs::is_empty(folder / "images"));
 }
 
-TEST_F(ProjectWriterTest, SavingFewerSnapshotsLeavesTheSurplusImages)
+TEST_F(ProjectWriterTest, SavingFewerSnapshotsRemovesTheSurplusImages)
 {
     save();
-    const std::vector<uint8_t> third = fileBytes(folder / "images" / "2.jpg");
+    putFile(folder / "images" / "cover.png", "not a snapshot");
     small.list.clear();
     small.addSnap("event9", 0, 1, 1, 0);
     save();
-    EXPECT_EQ(fileBytes(folder / "images" / "2.jpg"), third);
+    // A replaced project keeps no pictures of the one before.
+    EXPECT_FALSE(fs::exists(folder / "images" / "2.jpg"));
+    EXPECT_EQ(fileText(folder / "images" / "cover.png"), "not a snapshot");
     EXPECT_NE(fileText(folder / "BitmapList").find("ItemsCount=\"1\""), std::string::npos);
     EXPECT_EQ(fileBytes(folder / "images" / "0.jpg"), small.list[0].SnapShoot->jpegBytes());
 }
@@ -299,8 +303,8 @@ TEST_F(ProjectWriterTest, WritingRunsOnAnotherThread)
     core::SaveOutcome outcome;
     std::thread worker([&] { outcome = core::writeProject(content, paths, profile, {}, core::FileSync::Flush); });
     worker.join();
-    core::finishSave(outcome, small.capture, small.list, state);
-    EXPECT_EQ(state.OpenFileName, "proj");
+    core::finishSave(outcome, small.capture, small.list, project);
+    EXPECT_EQ(project.OpenFileName, "proj");
     EXPECT_EQ(fileBytes(folder / "images" / "2.jpg"), small.list[2].SnapShoot->jpegBytes());
 }
 

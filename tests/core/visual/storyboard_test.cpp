@@ -128,11 +128,12 @@ TEST(StoryboardArea, FromTheSimulationHeaderElseTheOpenOrRecordedArea)
         EXPECT_EQ(simulationCaptureArea(bad), std::nullopt) << bad;
 
     ProgramState state;
+    OpenProject project;
     state.RecordAreaRect = { 1, 2, 3, 4 };
-    EXPECT_EQ(storyboardArea({ header, "</simulation>" }, state), (Rect { 100, 50, 900, 650 }));
-    EXPECT_EQ(storyboardArea({}, state), (Rect { 1, 2, 3, 4 }));
-    state.PlayAreaRect = { 10, 20, 30, 40 };
-    EXPECT_EQ(storyboardArea({ "<simulation x=\"\">" }, state), (Rect { 10, 20, 30, 40 }));
+    EXPECT_EQ(storyboardArea({ header, "</simulation>" }, state, project), (Rect { 100, 50, 900, 650 }));
+    EXPECT_EQ(storyboardArea({}, state, project), (Rect { 1, 2, 3, 4 }));
+    project.PlayAreaRect = { 10, 20, 30, 40 };
+    EXPECT_EQ(storyboardArea({ "<simulation x=\"\">" }, state, project), (Rect { 10, 20, 30, 40 }));
 }
 
 TEST(StoryboardPicture, SnapshotEntryWhenItHoldsTheNamedPictureElseTheProjectFile)

@@ -140,7 +140,7 @@ struct RealRecording {
         , confiner(platform::createX11PointerConfiner())
         , input(platform::createX11InputSource(loop))
         , beforeShots(platform::createX11ButtonGrabber())
-        , recorder(state, log, snaps,
+        , recorder(state,
               core::RecorderPlatform { *input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop }, host,
               tray)
     {
@@ -252,7 +252,7 @@ TEST_F(BeforeShotTest, ClientThatRepaintsAtOnceIsShotAsItWasBeforeEachPress)
         ASSERT_EQ(client.readLine(kLongWaitMs), "ready");
         run("xdotool mousemove " + std::to_string(kClickX) + " " + std::to_string(kClickY));
         RealRecording recording;
-        recording.recorder.StartTimer();
+        recording.recorder.StartTimer({ recording.host.ownCapture, recording.snaps, recording.log });
         ASSERT_TRUE(recording.state.FHookStarted);
         EXPECT_EQ(recording.host.status, "") << "no other program holds a button here";
 
@@ -280,7 +280,7 @@ TEST_F(BeforeShotTest, ButtonHeldByAnotherClientIsRecordedWithANotice)
     ClientProcess client = startRepaintingClient();
     ASSERT_EQ(client.readLine(kLongWaitMs), "ready");
     RealRecording recording;
-    recording.recorder.StartTimer();
+    recording.recorder.StartTimer({ recording.host.ownCapture, recording.snaps, recording.log });
     ASSERT_TRUE(recording.state.FHookStarted);
     EXPECT_THAT(recording.host.status, HasSubstr("held by another program"));
 

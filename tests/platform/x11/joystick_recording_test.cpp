@@ -93,10 +93,10 @@ TEST(JoystickRecording, VirtualButtonsBecomeTheEightKinds)
     core::BitmapList snaps;
     test::RecordingHost host;
     test::RecordingTray tray;
-    core::JournalRecorder recorder(state, log, snaps,
-        core::RecorderPlatform { *input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop }, host, tray);
-    core::SelfCapturer self(state, snaps, tray, core::SelfCapturePlatform { *grabber, clock, dialogs });
-    core::JoystickCapturer capturer(state, snaps, log, host, self, core::JoystickCapturePlatform { *grabber, clock });
+    core::JournalRecorder recorder(state, core::RecorderPlatform { *input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop }, host, tray);
+    core::SelfCapturer self(state, tray, core::SelfCapturePlatform { *grabber, clock, dialogs });
+    core::JoystickCapturer capturer(
+        state, [&] { return recorder.target(); }, self, core::JoystickCapturePlatform { *grabber, clock });
     capturer.setDelayShots([&] { recorder.restartDelayShots(); });
     auto poll = [&] {
         platform::JoystickState reading;
@@ -104,7 +104,7 @@ TEST(JoystickRecording, VirtualButtonsBecomeTheEightKinds)
         capturer.update(reading);
     };
 
-    recorder.StartTimer();
+    recorder.StartTimer({ host.ownCapture, snaps, log });
     ASSERT_TRUE(state.FHookStarted) << (dialogs.messages.empty() ? "" : dialogs.messages[0]);
     joystick.axes(16384, -32768);
     poll();

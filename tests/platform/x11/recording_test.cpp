@@ -115,12 +115,11 @@ TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
     core::BitmapList snaps;
     test::RecordingHost host;
     test::RecordingTray tray;
-    core::JournalRecorder recorder(state, log, snaps,
-        core::RecorderPlatform { input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop }, host, tray);
+    core::JournalRecorder recorder(state, core::RecorderPlatform { input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop }, host, tray);
 
     run("xdotool mousemove 300 200");
     confiner->confine(100, 100, 900, 700);
-    recorder.StartTimer();
+    recorder.StartTimer({ host.ownCapture, snaps, log });
     ASSERT_TRUE(state.FHookStarted) << (dialogs.messages.empty() ? "" : dialogs.messages[0]);
     // Each step waits for the records of what it did, so the recorder works
     // between them as it would while a person works. An absolute jump out of

@@ -39,7 +39,7 @@ protected:
     EditorTest()
     {
         application();
-        window = new CaptureWindow(context);
+        window = new CaptureWindow(context, std::move(firstSession));
     }
     ~EditorTest() override { delete window.data(); }
 

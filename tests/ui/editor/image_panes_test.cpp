@@ -290,11 +290,11 @@ TEST_F(EditorTest, ProjectWithoutItsBitmapListSaysSo)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gestalo-no-bitmaplist";
     std::filesystem::create_directories(folder);
-    state.OpenFileDirectory = folder.string() + "/";
+    project.OpenFileDirectory = folder.string() + "/";
     core::TreeNode* node = addEvent(window->capture(), "LeftButtonDown", 1);
     window->RefreshTreeViewNode(node);
     EXPECT_EQ(
-        dialogs.messages, std::vector<std::string> { "File " + state.OpenFileDirectory + "BitmapList not found!" });
+        dialogs.messages, std::vector<std::string> { "File " + project.OpenFileDirectory + "BitmapList not found!" });
     EXPECT_TRUE(window->afterImageStrip().shownImages().empty());
     std::filesystem::remove_all(folder);
 }

@@ -128,7 +128,7 @@ TEST_F(TaskModelPaneTest, LoadingReplacesTheTreeAndMakesTheModelActive)
     EXPECT_EQ(loaded.count(), 1);
     EXPECT_EQ(root()->text(), "taskmodel");
     EXPECT_EQ(model().rowCount(), 1);
-    EXPECT_EQ(state.ActiveTaskModelpath, (folder.path / "model.usi").string());
+    EXPECT_EQ(project.ActiveTaskModelpath, (folder.path / "model.usi").string());
     ASSERT_NE(task("t2"), nullptr);
     EXPECT_TRUE(pane().view()->isExpanded(model().indexOf(task("t1"))));
 
@@ -137,13 +137,13 @@ TEST_F(TaskModelPaneTest, LoadingReplacesTheTreeAndMakesTheModelActive)
         folder.write("other.usi", "<taskmodel><task id=\"x\"/></taskmodel>"), TaskModelPane::ProjectCopy::None);
     EXPECT_EQ(tasks().childCount(), 1);
     EXPECT_EQ(task("t1"), nullptr);
-    EXPECT_EQ(state.ActiveTaskModelpath, (folder.path / "other.usi").string());
+    EXPECT_EQ(project.ActiveTaskModelpath, (folder.path / "other.usi").string());
 }
 
 TEST_F(TaskModelPaneTest, AFileThatIsNoXmlLeavesTheTreeEmptyAndSaysWhy)
 {
     loadModel();
-    state.ActiveTaskModelpath = "kept.usi";
+    project.ActiveTaskModelpath = "kept.usi";
     QSignalSpy loaded(&pane(), &TaskModelPane::taskModelLoaded);
     const fs::path bad = folder.write("bad.usi", "<taskmodel><task></taskmodel>");
 
@@ -154,7 +154,7 @@ TEST_F(TaskModelPaneTest, AFileThatIsNoXmlLeavesTheTreeEmptyAndSaysWhy)
     EXPECT_EQ(tasks().childCount(), 0);
     EXPECT_EQ(model().rowCount(), 0);
     EXPECT_EQ(loaded.count(), 0);
-    EXPECT_EQ(state.ActiveTaskModelpath, "kept.usi");
+    EXPECT_EQ(project.ActiveTaskModelpath, "kept.usi");
 }
 
 TEST_F(TaskModelPaneTest, LoadingCopiesTheFileIntoTheProjectFolderUnderItsOwnName)
@@ -162,7 +162,7 @@ TEST_F(TaskModelPaneTest, LoadingCopiesTheFileIntoTheProjectFolderUnderItsOwnNam
     const fs::path chosen = folder.write("chosen/Shop model.usi", kModel);
     fs::create_directories(folder.path / "project");
     folder.write("project/Shop model.usi", "older");
-    state.OpenFileDirectory = (folder.path / "project").string() + "/";
+    project.OpenFileDirectory = (folder.path / "project").string() + "/";
 
     const TaskModelPane::Loading loading
         = pane().loadTaskModelFile(chosen, TaskModelPane::ProjectCopy::IntoProjectFolder);
@@ -184,7 +184,7 @@ TEST_F(TaskModelPaneTest, LoadingCopiesTheFileIntoTheProjectFolderUnderItsOwnNam
 TEST_F(TaskModelPaneTest, ACopyThatFailsIsReportedAndTheModelStaysLoaded)
 {
     const fs::path chosen = folder.write("model.usi", kModel);
-    state.OpenFileDirectory = (folder.path / "gone").string() + "/";
+    project.OpenFileDirectory = (folder.path / "gone").string() + "/";
 
     const TaskModelPane::Loading loading
         = pane().loadTaskModelFile(chosen, TaskModelPane::ProjectCopy::IntoProjectFolder);

@@ -41,7 +41,7 @@ protected:
     ZoomWindowTest()
         : commands(context, documents, &documents)
     {
-        state.PlayAreaRect = { 100, 50, 500, 350 };
+        project.PlayAreaRect = { 100, 50, 500, 350 };
         addSnap(snaps);
         addSnap(snaps);
         documents.resize(900, 700);

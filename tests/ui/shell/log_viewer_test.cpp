@@ -45,8 +45,8 @@ protected:
     // A saved project "demo" whose log file holds text.
     void saveProject(const std::string& text)
     {
-        state.OpenFileDirectory = folder.string() + "/";
-        state.OpenFileName = "demo";
+        project.OpenFileDirectory = folder.string() + "/";
+        project.OpenFileName = "demo";
         core::writeFileAtomically(folder / "demo.log", text, core::FileSync::None);
     }
 
@@ -139,8 +139,8 @@ TEST_F(LogViewerTest, FollowsTheLogShownOrNot)
 
 TEST_F(LogViewerTest, UnreadableLogIsReportedAndTheLogKept)
 {
-    state.OpenFileDirectory = folder.string() + "/";
-    state.OpenFileName = "demo";
+    project.OpenFileDirectory = folder.string() + "/";
+    project.OpenFileName = "demo";
     fs::create_directory(folder / "demo.log"); // not a file
     log.setLines({ "kept" });
     viewer->openViewer(true);

@@ -47,7 +47,7 @@ TEST_F(MainWindowProjectTest, DamagedProjectGivesItsMessageAndLeavesNoWindow)
             + "\", line 2: the node is indented more than one level below the node before it."));
     EXPECT_EQ(captureWindowCount(), 0);
     EXPECT_FALSE(window.openingDialog()->isVisible());
-    EXPECT_TRUE(state.OpenFileName.empty());
+    EXPECT_TRUE(project.OpenFileName.empty());
     EXPECT_TRUE(snaps.empty());
     EXPECT_FALSE(window.action("Close1")->isEnabled());
 }
@@ -74,7 +74,7 @@ TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
     EXPECT_EQ(core::treeText(shown->capture().eventTree()), events);
     ASSERT_EQ(snaps.size(), 3u);
     EXPECT_EQ(snaps[1].SnapShoot->jpegBytes(), picture);
-    EXPECT_EQ(state.OpenFileName, "proj");
+    EXPECT_EQ(project.OpenFileName, "proj");
     EXPECT_EQ(fileText(temp.path() / "afile"), "x");
 
     dialogs.messages.clear();

@@ -109,7 +109,7 @@ TEST_F(MainWindowTaskModelTest, TheMenuItemLoadsTheChosenFileAndCopiesItIntoTheP
     EXPECT_THAT(filters, ElementsAre("USI files (*.usi *.USI)"));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
     EXPECT_EQ(capture->capture().taskTree().child(0).text(), "taskmodel");
-    EXPECT_EQ(state.ActiveTaskModelpath, model.string());
+    EXPECT_EQ(project.ActiveTaskModelpath, model.string());
     EXPECT_TRUE(window.action("ToolButtonSaveTask")->isEnabled());
     EXPECT_EQ(fileText(folder / "Shop.usi"), kModel);
 }
@@ -122,8 +122,8 @@ TEST_F(MainWindowTaskModelTest, SavingACaptureWithoutAProjectFolderWritesNothing
     EXPECT_TRUE(dialogs.messages.empty());
 
     // A recording never saved; an earlier project's folder is still remembered.
-    state.OpenFileDirectory = folder.string() + "/";
-    state.OpenFileName = "proj";
+    project.OpenFileDirectory = folder.string() + "/";
+    project.OpenFileName = "proj";
     auto* capture = new ui::CaptureWindow(context);
     window.addCaptureWindow(capture);
     capture->capture().taskTree().addChild("taskmodel").addChild("task");

@@ -73,7 +73,7 @@ protected:
     MainWindowTest()
         : loop(clock)
         , window((application(), context), systemInfo)
-        , recorder(state, log, snaps,
+        , recorder(state,
               core::RecorderPlatform { input, keyboard, grabber, confiner, sound, dialogs, clock, loop }, window,
               window.tray())
     {
@@ -426,7 +426,7 @@ TEST_F(MainWindowTest, ToolbarChecksToggleVisibility)
 
 TEST_F(MainWindowTest, ClosingTheWindowRemovesAnInstalledHook)
 {
-    recorder.StartTimer();
+    recorder.StartTimer(firstSession->recordingTarget());
     ASSERT_TRUE(input.isActive());
     window.close();
     EXPECT_FALSE(input.isActive());
@@ -492,7 +492,7 @@ TEST_F(MainWindowTest, EditorMenuFollowsTheEditPageAndItsKeysReachTheUndoStack)
 
 TEST_F(MainWindowTest, TrayFollowsTheRecorder)
 {
-    recorder.StartTimer();
+    recorder.StartTimer(firstSession->recordingTarget());
     EXPECT_TRUE(window.tray().isVisible());
     EXPECT_EQ(window.tray().imageList(), core::TrayImageList::ImageListTrayIcon);
     emit window.tray().stopGlobalHookRequested();

@@ -100,8 +100,8 @@ protected:
                 = core::SnapImage::fromJpeg(core::encodeJpeg(gestalo::testing_support::syntheticFrame(4, 4), 75));
             snaps.append(std::move(snap));
         }
-        state.OpenFileDirectory = folder.string() + "/";
-        state.OpenFileName = "demo";
+        project.OpenFileDirectory = folder.string() + "/";
+        project.OpenFileName = "demo";
         window->capture().eventTree().addChild("event").addChild("before=\"0.jpg\"");
     }
 
@@ -153,8 +153,8 @@ TEST_F(FinalizeCommandTest, RefusalsAndErrorsAreMessages)
 
     finalizeActiveProject(nullptr, context, warning);
     finalizeActiveProject(window, context, warning); // never saved
-    state.OpenFileDirectory = folder.string() + "/";
-    state.OpenFileName = "demo";
+    project.OpenFileDirectory = folder.string() + "/";
+    project.OpenFileName = "demo";
     finalizeActiveProject(window, context, warning); // no images folder
 
     ASSERT_EQ(dialogs.messages.size(), 3u);

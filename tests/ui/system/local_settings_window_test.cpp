@@ -481,8 +481,8 @@ TEST_F(ResolutionCheckTest, AsksWhenTheRecordingDiffersAndChangesOnOk)
         { Case { 1280, 1024, false }, Case { 0, 768, false }, Case { 1280, 768, true }, Case { 1024, 768, true } }) {
         SCOPED_TRACE(std::to_string(c.resW) + "x" + std::to_string(c.resH));
         answers.questions.clear();
-        state.iResW = c.resW;
-        state.iResH = c.resH;
+        project.iResW = c.resW;
+        project.iResH = c.resH;
         answers.confirm = [](const QString&) { return false; };
         ui::ResolutionCheckAndWarning(state, desktop, warning, nullptr);
         EXPECT_EQ(answers.questions.size(), c.asked ? 1 : 0);
@@ -498,8 +498,8 @@ TEST_F(ResolutionCheckTest, AsksWhenTheRecordingDiffersAndChangesOnOk)
     EXPECT_EQ(desktop.height, 768);
 
     // A size the display does not offer leaves it as it was, without asking to keep it.
-    state.iResW = 800;
-    state.iResH = 600;
+    project.iResW = 800;
+    project.iResH = 600;
     desktop.refusedSizes = { { 800, 600 } };
     const int keeps = answers.keepQuestions;
     ui::ResolutionCheckAndWarning(state, desktop, warning, nullptr);

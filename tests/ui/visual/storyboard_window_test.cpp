@@ -239,7 +239,7 @@ TEST_F(StoryboardWindowTest, SlidesWithoutPicturesSayWhy)
 TEST_F(StoryboardWindowTest, PicturesNotInTheListAreReadFromTheProjectFolder)
 {
     testing_support::TempFolder temp;
-    state.OpenFileDirectory = temp.path().string() + "/";
+    project.OpenFileDirectory = temp.path().string() + "/";
     const auto green = flatJpeg(200, 150, colors[1]);
     testing_support::putFile(temp.path() / "images" / "7.jpg", std::string(green.begin(), green.end()));
     testing_support::putFile(temp.path() / "images" / "8.jpg", "not a picture");
