@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     core::ProgramState state;
     core::ReportLog log;
     core::BitmapList snaps;
-    ui::AppContext context { state, snaps, log, *grabber, confiner, sound, dialogs, clock };
+    ui::AppContext context { state, *grabber, confiner, sound, dialogs, clock };
     ui::MainWindow window(context, *systemInfo);
     window.showMaximizedOnScreen();
     QApplication::processEvents();

@@ -138,11 +138,11 @@ int main(int argc, char** argv)
     for (int block = 0; block < kBlocks; ++block) {
         const bool journaled = block % 2 == 1;
         snaps.encoder().waitUntilIdle();
-        host.capture->clearEventTree();
+        host.ownCapture.clearEventTree();
         snaps.clear();
         std::unique_ptr<core::RecordingJournal> journal;
         if (journaled)
-            journal = std::make_unique<core::RecordingJournal>(journalRoot, *host.capture, snaps, log, state);
+            journal = std::make_unique<core::RecordingJournal>(journalRoot, host.ownCapture, snaps, log, state);
         for (int j = 0; j < kBlockClicks; ++j) {
             const platform::HookRecord press { platform::kLeftButtonDown, static_cast<uint32_t>(100 + j * 17 % 1700),
                 static_cast<uint32_t>(100 + j * 7 % 900), 0, 0, 0 };

@@ -64,7 +64,8 @@ std::vector<double> stepTimes(ui::StoryboardWindow& window, int pauseMs)
 void printStoryboardFigures()
 {
     test::FakeAppContext app;
-    core::Capture capture;
+    core::CaptureSession session;
+    core::Capture& capture = session.capture();
     capture.setSimulationLines({ "<simulation id=\"1\" name=\"Bench\" x=\"0\" y=\"0\" w=\"1920\" h=\"1080\" "
                                  "description=\"\" resw=\"1920\" resh=\"1080\">",
         "</simulation>" });
@@ -91,7 +92,7 @@ void printStoryboardFigures()
     }
 
     ui::StoryboardWindow window(app.context);
-    window.start(capture);
+    window.start(session);
     window.show();
     QApplication::processEvents();
     const double backToBack = median(stepTimes(window, 0));

@@ -240,7 +240,9 @@ private:
     static constexpr const char* kFillsDocumentArea = "fillsDocumentArea";
     // Save / Discard / Cancel for a modified capture; true when it may close.
     bool confirmCaptureClose(CaptureWindow& window);
-    bool saveInto(CaptureWindow& window, const core::ProjectPaths& paths);
+    // Quiet: only a failure is reported (the task-model save says its own result).
+    enum class SaveReport { Always, FailureOnly };
+    bool saveInto(CaptureWindow& window, const core::ProjectPaths& paths, SaveReport report = SaveReport::Always);
     void removeHook();
     // A message for the operator; while the command line is carried out it
     // goes to standard error as well, for the program that started us.

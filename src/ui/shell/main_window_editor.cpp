@@ -15,6 +15,9 @@
 #include "ui/editor/task_model_pane.h"
 #include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
+
+#include "core/session/capture_session.h"
+#include "core/storage/project_paths.h"
 #include "ui/storage/task_model_save_command.h"
 
 #include <QCursor>
@@ -223,8 +226,9 @@ void MainWindow::OpenTaskModel1Click() { ToolButton5Click(); }
 
 void MainWindow::ToolButtonSaveTaskClick()
 {
-    saveActiveTaskModel(
-        activeCaptureWindow(), m_context, *m_warningDialog, [this](CaptureWindow& window) { return save(window); });
+    saveActiveTaskModel(activeCaptureWindow(), m_context, *m_warningDialog, [this](CaptureWindow& window) {
+        return saveInto(window, core::ProjectPaths::of(window.session().project()), SaveReport::FailureOnly);
+    });
 }
 
 void MainWindow::SaveSimulationFileEmptyScenario1Click() { ToolButtonSaveTaskClick(); }

@@ -161,7 +161,7 @@ bool MainWindow::SaveAll(CaptureWindow& window, const QString& chosenPath)
     return saveInto(window, paths);
 }
 
-bool MainWindow::saveInto(CaptureWindow& window, const core::ProjectPaths& paths)
+bool MainWindow::saveInto(CaptureWindow& window, const core::ProjectPaths& paths, SaveReport report)
 {
     core::CaptureSession& session = window.session();
     core::Capture& capture = session.capture();
@@ -196,7 +196,8 @@ bool MainWindow::saveInto(CaptureWindow& window, const core::ProjectPaths& paths
     window.showEditPage();
     m_savingDialog->hide();
     QCoreApplication::processEvents();
-    m_context.dialogs.showMessage(message);
+    if (!saved || report == SaveReport::Always)
+        m_context.dialogs.showMessage(message);
     return saved;
 }
 

@@ -45,6 +45,8 @@ bool saveActiveTaskModel(CaptureWindow* window, AppContext& context, WarningDial
         context.dialogs.showMessage(update.logUpdateError);
     if (!saveProject(*window))
         return false;
+    // Saving read the task tree back; it is shown as loaded again.
+    window->taskModelPane().view()->expandAll();
     if (warning.ask(QString::fromLatin1(core::kSeeResultQuestion.data(), core::kSeeResultQuestion.size()),
             WarningDialog::DefaultAnswer::Ok)) {
         const core::ProjectPaths paths = core::ProjectPaths::of(session.project());

@@ -1,5 +1,7 @@
 #include "ui/capture/capture_area_form.h"
 
+#include "core/session/capture_session.h"
+
 #include "core/capture/capture.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
@@ -60,7 +62,7 @@ protected:
         capture.LabelName = "Login";
         capture.LabelDescription = "First try";
         form = std::make_unique<CaptureAreaForm>(
-            context, [this] { startTimer(); }, [this] { return &capture; });
+            context, [this] { startTimer(); }, [this] { return &session; });
     }
 
     // What the recorder's start sees of the form.
@@ -84,7 +86,8 @@ protected:
         emit comboBox()->activated(index);
     }
 
-    core::Capture capture;
+    core::CaptureSession session;
+    core::Capture& capture = session.capture();
     std::vector<std::string> starts;
     std::unique_ptr<CaptureAreaForm> form;
 };

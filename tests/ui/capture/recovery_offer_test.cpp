@@ -1,5 +1,7 @@
 #include "ui/capture/recovery_offer.h"
 
+#include "core/session/capture_session.h"
+
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "core/capture/recording_journal.h"
@@ -77,11 +79,12 @@ protected:
     ~RecoveryOfferTest() override { fs::remove_all(root); }
 
     // Starts a journal for capture through the offer and records events into it.
-    void record(core::Capture& capture, int events)
+    void record(core::CaptureSession& session, int events)
     {
+        core::Capture& capture = session.capture();
         capture.LabelName = "Checkout";
         capture.appendSimulationLine(core::simulationHeaderLine("1", "Checkout", { 0, 0, 10, 10 }, "", 1920, 1080));
-        ASSERT_TRUE(offer.recordingStarted(capture).isEmpty());
+        ASSERT_TRUE(offer.recordingStarted(session).isEmpty());
         for (int i = 0; i < events; ++i) {
             const std::string n = std::to_string(i);
             capture.appendActivityLine("Left Mouse Down at X pos 1 and Y pos 2 at time:" + n);
@@ -92,8 +95,9 @@ protected:
     // A journal left by an earlier run with the given number of events.
     fs::path leftBehind(int events)
     {
-        core::Capture capture;
-        record(capture, events);
+        core::CaptureSession session;
+        core::Capture& capture = session.capture();
+        record(session, events);
         const fs::path folder = offer.currentJournal();
         offer.captureClosed(capture);
         return folder;
@@ -133,8 +137,9 @@ TEST_F(RecoveryOfferTest, DiscardRemovesLaterKeepsRecoverReturnsTheRecording)
 TEST_F(RecoveryOfferTest, ClosingUnsavedKeepsTheJournalOnlyWhenAsked)
 {
     for (const auto& [answer, kept] : std::map<QString, bool> { { "Yes", true }, { "No", false } }) {
-        core::Capture capture;
-        record(capture, 1);
+        core::CaptureSession session;
+        core::Capture& capture = session.capture();
+        record(session, 1);
         const fs::path folder = offer.currentJournal();
         QuestionAnswerer answerer({ answer });
         offer.captureDiscarded(capture);
@@ -151,8 +156,8 @@ TEST_F(RecoveryOfferTest, AnUnwritableFolderIsReportedAndTheRecordingGoesOn)
 {
     offer.setRoot(root / "file");
     std::ofstream(root / "file") << "not a folder";
-    core::Capture capture;
-    const QString problem = offer.recordingStarted(capture);
+    core::CaptureSession session;
+    const QString problem = offer.recordingStarted(session);
     EXPECT_TRUE(problem.startsWith("Recording without a recovery journal: ")) << problem.toStdString();
     EXPECT_TRUE(offer.currentJournal().empty());
 }

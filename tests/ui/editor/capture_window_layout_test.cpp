@@ -44,13 +44,13 @@ protected:
         main->resize(1366, 768);
         main->show();
         auto* capture = new CaptureWindow(context);
-        capture->setSaved(true); // closes without asking
         main->addCaptureWindow(capture);
         for (int n = 1; n <= events; ++n) {
             addEvent(capture->capture(), n % 2 ? "LeftButtonDown" : "KeyDown", n);
             capture->capture().appendActivityLine(
                 "Event " + std::to_string(n) + ": LeftButtonDown at (100, 200) in a window with a long title");
         }
+        capture->session().markSaved(); // closes without asking
         QApplication::processEvents();
         return main;
     }

@@ -261,7 +261,7 @@ TEST_F(CaptureWindowTest, EditedNameRewritesTheHeaderLineOnly)
 
     // Leaving the edit commits exactly as Enter does.
     window->metadataPanel().editDescription();
-    EXPECT_EQ(window->windowTitle(), "Capture:");
+    EXPECT_EQ(window->windowTitle(), "Capture:*") << "the recorded events are not saved yet";
     auto* editDescription = window->findChild<QLineEdit*>("EditDescription");
     ASSERT_TRUE(editDescription->hasFocus());
     editDescription->setText("Left by focus");
@@ -271,7 +271,7 @@ TEST_F(CaptureWindowTest, EditedNameRewritesTheHeaderLineOnly)
     EXPECT_NE(capture.simulationLines()[0].find("description=\"Left by focus\""), std::string::npos);
 
     window->metadataPanel().editId();
-    EXPECT_EQ(window->windowTitle(), "cap7");
+    EXPECT_EQ(window->windowTitle(), "cap7*");
 }
 
 TEST_F(CaptureWindowTest, EditPageReportsShownAndHidden)

@@ -69,16 +69,16 @@ TEST_F(LogViewerTest, WithoutCaptureOnlyTheMessage)
 {
     saveProject("<SimulationReport>\r\n");
     log.setLines({ "in memory" });
-    viewer->openViewer(false);
+    viewer->openViewer(nullptr);
     EXPECT_EQ(dialogs.messages, std::vector<std::string> { "Open a project to see the log file!" });
     EXPECT_FALSE(viewer->isVisible());
     EXPECT_EQ(log.lines(), std::vector<std::string> { "in memory" });
 }
 
-TEST_F(LogViewerTest, SavedLogIsShownAndReloadedEachTime)
+TEST_F(LogViewerTest, ALogNotInMemoryIsReadFromTheProjectFile)
 {
     saveProject("<SimulationReport>\r\n<simActions>\r\n<action n=\"1\"/>\r\n");
-    viewer->openViewer(true);
+    viewer->openViewer(firstSession.get());
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_EQ(memo(), "<SimulationReport>\n<simActions>\n<action n=\"1\"/>");
@@ -89,9 +89,11 @@ TEST_F(LogViewerTest, SavedLogIsShownAndReloadedEachTime)
     EXPECT_FALSE(viewer->isVisible());
     EXPECT_EQ(memo(), "<SimulationReport>\n<simActions>\n<action n=\"1\"/>");
 
+    // The log in memory (evaluated, say) is what the next save writes: a
+    // file changed elsewhere does not replace it.
     core::writeFileAtomically(folder / "demo.log", "edited\nelsewhere\n", core::FileSync::None);
-    viewer->openViewer(true);
-    EXPECT_EQ(memo(), "edited\nelsewhere");
+    viewer->openViewer(firstSession.get());
+    EXPECT_EQ(memo(), "<SimulationReport>\n<simActions>\n<action n=\"1\"/>");
 }
 
 // A new recording after a project was opened keeps its own log: the
@@ -99,14 +101,14 @@ TEST_F(LogViewerTest, SavedLogIsShownAndReloadedEachTime)
 TEST_F(LogViewerTest, NewRecordingKeepsItsLog)
 {
     saveProject("old project's log\r\n");
-    core::forgetOpenProject(state);
+    core::forgetOpenProject(project);
     log.open(core::LocalDateTime { 2024, 3, 5, 14, 7, 9, 45 });
     log.appendAction("<action n=\"1\"/>");
     const std::vector<std::string> recorded = log.lines();
 
-    viewer->openViewer(true);
+    viewer->openViewer(firstSession.get());
 
-    EXPECT_EQ(dialogs.messages, std::vector<std::string> { "No log file was found" });
+    EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_EQ(log.lines(), recorded);
     EXPECT_EQ(memo().split('\n').size(), static_cast<qsizetype>(recorded.size()));
@@ -115,7 +117,7 @@ TEST_F(LogViewerTest, NewRecordingKeepsItsLog)
 
 TEST_F(LogViewerTest, FollowsTheLogShownOrNot)
 {
-    viewer->openViewer(true);
+    viewer->openViewer(firstSession.get());
     log.open(core::LocalDateTime { 2024, 3, 5, 14, 7, 9, 45 });
     log.appendAction("<action n=\"1\"/>");
     log.appendAction("<action n=\"2\"/>");
@@ -142,10 +144,9 @@ TEST_F(LogViewerTest, UnreadableLogIsReportedAndTheLogKept)
     project.OpenFileDirectory = folder.string() + "/";
     project.OpenFileName = "demo";
     fs::create_directory(folder / "demo.log"); // not a file
-    log.setLines({ "kept" });
-    viewer->openViewer(true);
+    viewer->openViewer(firstSession.get());
     EXPECT_EQ(dialogs.messages, std::vector<std::string> { "No log file was found" });
-    EXPECT_EQ(memo(), "kept");
+    EXPECT_EQ(memo(), "");
 }
 
 } // namespace

@@ -57,6 +57,8 @@ TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
     ASSERT_TRUE(open());
     ui::CaptureWindow* shown = window.activeCaptureWindow();
     ASSERT_NE(shown, nullptr);
+    core::BitmapList& snaps = shown->session().bitmapList();
+    core::OpenProject& project = shown->session().project();
     const std::vector<std::string> document = shown->capture().simulationLines();
     const std::string events = core::treeText(shown->capture().eventTree());
     const std::vector<uint8_t> picture = snaps[1].SnapShoot->jpegBytes();

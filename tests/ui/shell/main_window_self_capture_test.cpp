@@ -85,8 +85,11 @@ TEST_F(SelfCaptureWindowTest, ClicksAndKeysInOwnWindowsReachTheHandedOverCapture
     EXPECT_EQ(std::count_if(activity.begin(), activity.end(),
                   [](const std::string& line) { return line.find(" at time:") != std::string::npos; }),
         4);
-    ASSERT_EQ(snaps.size(), 4u);
-    EXPECT_EQ(snaps[0].EventId, "event0");
+    // The self capture's shots are its own.
+    const core::BitmapList& shots = windows[0]->session().bitmapList();
+    ASSERT_EQ(shots.size(), 4u);
+    EXPECT_EQ(shots[0].EventId, "event0");
+    EXPECT_TRUE(windows[0]->isModified()) << "closing asks before the records are lost";
 }
 
 TEST_F(SelfCaptureWindowTest, PauseOpensAnotherCaptureWindowBesideAnOpenOne)
@@ -108,7 +111,7 @@ TEST_F(SelfCaptureWindowTest, TrayStopKeepsNothing)
     EXPECT_FALSE(state.SelfCapture);
     EXPECT_TRUE(captureWindows().empty());
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 60));
-    EXPECT_EQ(window.selfCapturer().stores().eventTree().childCount(), 2);
+    EXPECT_FALSE(window.selfCapturer().target()) << "nothing of it is kept";
 }
 
 } // namespace

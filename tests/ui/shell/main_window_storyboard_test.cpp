@@ -33,7 +33,7 @@ protected:
     // A saved capture of two events at (300, 200), 640 x 480, pictures 0 and 1.
     ui::CaptureWindow* addCapture()
     {
-        auto* capture = new ui::CaptureWindow(context);
+        auto* capture = new ui::CaptureWindow(context, std::move(firstSession));
         capture->capture().setSimulationLines({ "<simulation id=\"1\" name=\"Shop\" x=\"300\" y=\"200\" w=\"640\" "
                                                 "h=\"480\" description=\"\" resw=\"1920\" resh=\"1080\">",
             "</simulation>" });
@@ -46,7 +46,7 @@ protected:
             core::TreeNode& event = capture->capture().eventTree().addChild("event");
             event.addChild("before=\"" + std::to_string(i) + ".jpg\"");
         }
-        capture->setSaved(true);
+        capture->session().markSaved();
         window.addCaptureWindow(capture);
         window.MySystemCheck();
         return capture;

@@ -32,6 +32,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <functional>
 
 using namespace gestalo;
@@ -109,7 +111,7 @@ TEST_F(MainWindowTaskModelTest, TheMenuItemLoadsTheChosenFileAndCopiesItIntoTheP
     EXPECT_THAT(filters, ElementsAre("USI files (*.usi *.USI)"));
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
     EXPECT_EQ(capture->capture().taskTree().child(0).text(), "taskmodel");
-    EXPECT_EQ(project.ActiveTaskModelpath, model.string());
+    EXPECT_EQ(capture->session().project().ActiveTaskModelpath, model.string());
     EXPECT_TRUE(window.action("ToolButtonSaveTask")->isEnabled());
     EXPECT_EQ(fileText(folder / "Shop.usi"), kModel);
 }
@@ -193,15 +195,18 @@ TEST_F(MainWindowTaskModelTest, AFailedSaveIsReportedAndNothingIsOffered)
     ui::CaptureWindow* capture = openCapture();
     ASSERT_NE(capture, nullptr);
     ASSERT_TRUE(capture->taskModelPane().loadTaskModelFile(model, ui::TaskModelPane::ProjectCopy::None).loaded);
-    fs::remove_all(folder); // the project folder went away meanwhile
+    // The project folder became a plain file meanwhile.
+    fs::remove_all(folder);
+    std::ofstream(folder) << "not a folder";
     ModalAnswerer answerer([](QWidget* modal) { QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection); });
 
     window.action("ToolButtonSaveTask")->trigger();
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_THAT(dialogs.messages[0], HasSubstr((folder / "proj").string()));
-    EXPECT_TRUE(answerer.seen.isEmpty());
+    EXPECT_THAT(dialogs.messages[0], HasSubstr(folder.string()));
+    EXPECT_FALSE(answerer.seen.contains("FormWarning")) << "no result to see";
     EXPECT_EQ(capture->capture().taskTree().child(0).text(), "taskmodel");
+    EXPECT_TRUE(capture->isModified()) << "what was not written stays to be saved";
 }
 
 } // namespace

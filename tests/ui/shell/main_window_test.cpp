@@ -247,7 +247,7 @@ TEST_F(MainWindowTest, StatusBarFollowsTheActiveCapture)
     EXPECT_EQ(window.statusPanelText(), "Login");
 }
 
-TEST_F(MainWindowTest, OpenFromTheCommandLineReplacesAnOpenCaptureWithoutTheOpeningDialog)
+TEST_F(MainWindowTest, OpenFromTheCommandLineOpensBesideAnOpenCaptureWithoutTheOpeningDialog)
 {
     TempDir folder;
     addRecordedCapture(window, context, "Saved");
@@ -278,12 +278,13 @@ TEST_F(MainWindowTest, OpenFromTheCommandLineReplacesAnOpenCaptureWithoutTheOpen
 
     ASSERT_NE(opened, nullptr);
     EXPECT_NE(opened, open);
-    EXPECT_EQ(window.captureWindows().size(), 1);
+    // Captures open side by side: the one open before stays, with its recording.
+    EXPECT_TRUE(window.captureWindows().contains(open));
     EXPECT_EQ(opened->capture().LabelName, "Saved");
     EXPECT_EQ(opened->windowTitle(), "Saved");
     EXPECT_TRUE(opened->parentWidget()->isMaximized());
     EXPECT_EQ(openingShown, 0);
-    EXPECT_THAT(answerer.seen, ElementsAre("SaveBeforeClosing"));
+    EXPECT_TRUE(answerer.seen.isEmpty());
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
 }
 
@@ -567,11 +568,12 @@ TEST_P(MainWindowHotAreaKeyTest, ActLikeTheToolButtons)
     std::fill(data, data + static_cast<size_t>(frame.strideBytes) * 300, uint8_t { 0x80 });
     core::TSnap snap;
     snap.SnapShoot = core::SnapImage::fromFrame(frame, 80);
+    ui::CaptureWindow* capture = addRecordedCapture(window, context, "zoomed");
+    core::BitmapList& snaps = capture->session().bitmapList();
     core::TSnap& stored = snaps.append(std::move(snap));
     const core::SnapHotArea drawn { 110, 70, 210, 120, 255 };
     core::setSnapHotAreaFields(stored, drawn);
 
-    ui::CaptureWindow* capture = addRecordedCapture(window, context, "zoomed");
     capture->showEditPage();
     QAction* setArea = window.hotAreaCommands().setAreaAction();
     QMenu* colors = window.hotAreaCommands().colorButton()->menu();

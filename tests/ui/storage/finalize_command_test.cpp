@@ -78,7 +78,7 @@ protected:
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         folder = pattern;
-        window = new CaptureWindow(context);
+        window = new CaptureWindow(context, std::move(firstSession));
     }
     ~FinalizeCommandTest() override
     {

@@ -484,7 +484,7 @@ TEST_F(ResolutionCheckTest, AsksWhenTheRecordingDiffersAndChangesOnOk)
         project.iResW = c.resW;
         project.iResH = c.resH;
         answers.confirm = [](const QString&) { return false; };
-        ui::ResolutionCheckAndWarning(state, desktop, warning, nullptr);
+        ui::ResolutionCheckAndWarning(project, desktop, warning, nullptr);
         EXPECT_EQ(answers.questions.size(), c.asked ? 1 : 0);
     }
     EXPECT_EQ(answers.questions.value(0),
@@ -493,7 +493,7 @@ TEST_F(ResolutionCheckTest, AsksWhenTheRecordingDiffersAndChangesOnOk)
     EXPECT_TRUE(desktop.resolutionChanges.empty());
 
     answers.confirm = [](const QString&) { return true; };
-    ui::ResolutionCheckAndWarning(state, desktop, warning, nullptr);
+    ui::ResolutionCheckAndWarning(project, desktop, warning, nullptr);
     EXPECT_EQ(desktop.width, 1024);
     EXPECT_EQ(desktop.height, 768);
 
@@ -502,7 +502,7 @@ TEST_F(ResolutionCheckTest, AsksWhenTheRecordingDiffersAndChangesOnOk)
     project.iResH = 600;
     desktop.refusedSizes = { { 800, 600 } };
     const int keeps = answers.keepQuestions;
-    ui::ResolutionCheckAndWarning(state, desktop, warning, nullptr);
+    ui::ResolutionCheckAndWarning(project, desktop, warning, nullptr);
     EXPECT_EQ(desktop.width, 1024);
     EXPECT_EQ(answers.keepQuestions, keeps);
 }

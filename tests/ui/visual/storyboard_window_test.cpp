@@ -85,7 +85,7 @@ protected:
 
     void open()
     {
-        window.start(capture);
+        window.start(*firstSession);
         window.show();
     }
 
@@ -101,7 +101,7 @@ protected:
     QRgb shownColor() const { return window.slideView().composed().pixel(150, 120); }
 
     const std::vector<QColor> colors { QColor(200, 60, 60), QColor(60, 200, 60), QColor(60, 60, 200) };
-    core::Capture capture;
+    core::Capture& capture = firstSession->capture();
     ui::StoryboardWindow window { (gestalo::test::testApplication(), context) };
 };
 
@@ -226,7 +226,7 @@ TEST_F(StoryboardWindowTest, SlidesWithoutPicturesSayWhy)
     EXPECT_EQ(dialogs.messages[0], "No images have been defined!");
 
     // A capture without events has no slides.
-    core::Capture empty;
+    core::CaptureSession empty;
     dialogs.messages.clear();
     window.start(empty);
     window.StoryBoardUpDate();
