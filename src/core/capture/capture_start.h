@@ -61,7 +61,8 @@ Rect fitOnScreen(const Rect& area, platform::Size screen);
 // stop sequence releases it.
 void LockMouse(platform::PointerConfiner& confiner, int x1, int y1, int x2, int y2);
 
-// "Record": appends the form's size to the list unless it is listed, resets Task, confines the
+// "Record": appends the form's size to the list unless it is listed, resets Task and the
+// current event (iEventId, EventFriendlyName), confines the
 // pointer when iOOA is 2, sets RecordAreaRect and PlayAreaRect to the form's
 // outer bounds and starts the capture's simulation document with its header.
 // capture may be null (no capture window open): then no document is written.
