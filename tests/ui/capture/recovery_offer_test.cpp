@@ -4,6 +4,7 @@
 #include "core/capture/event_records.h"
 #include "core/capture/recording_journal.h"
 #include "core/storage/journal_recovery.h"
+#include "support/recorder_fakes.h"
 #include "ui/fake_app_context.h"
 #include "ui/ui_test_app.h"
 
@@ -11,6 +12,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -82,7 +85,11 @@ protected:
         capture.LabelName = "Checkout";
         capture.appendSimulationLine(core::simulationHeaderLine("1", "Checkout", { 0, 0, 10, 10 }, "", 1920, 1080));
         ASSERT_TRUE(offer.recordingStarted(capture).isEmpty());
-        for (int i = 0; i < events; ++i) {
+        addEvents(capture, 0, events);
+    }
+    static void addEvents(core::Capture& capture, int first, int count)
+    {
+        for (int i = first; i < first + count; ++i) {
             const std::string n = std::to_string(i);
             capture.appendActivityLine("Left Mouse Down at X pos 1 and Y pos 2 at time:" + n);
             capture.appendSimulationLine("<task id=\"task" + n + "\" />");
@@ -100,7 +107,8 @@ protected:
     }
 
     fs::path root;
-    ui::RecoveryOffer offer { context, nullptr };
+    test::RecordingTray tray;
+    ui::RecoveryOffer offer { context, nullptr, &tray };
 };
 
 TEST_F(RecoveryOfferTest, DiscardRemovesLaterKeepsRecoverReturnsTheRecording)
@@ -145,6 +153,29 @@ TEST_F(RecoveryOfferTest, ClosingUnsavedKeepsTheJournalOnlyWhenAsked)
         EXPECT_EQ(core::interruptedJournals(root).size(), kept ? 1u : 0u) << answer.toStdString();
         fs::remove_all(folder);
     }
+}
+
+TEST_F(RecoveryOfferTest, AJournalThatStopsMidRecordingIsAnnouncedOnce)
+{
+    QSignalSpy stopped(&offer, &ui::RecoveryOffer::journalStopped);
+    core::Capture capture;
+    record(capture, 2);
+    const fs::path folder = offer.currentJournal();
+    fs::remove_all(folder);
+    // Every later batch finds the folder gone; only the first says so.
+    for (int round = 1; round <= 5; ++round) {
+        addEvents(capture, round * 2, 2);
+        QTest::qWait(120);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped.count() > 0; }, 10000));
+    QTest::qWait(200);
+
+    const QString notice = "Recovery journal stopped: The folder \"" + QString::fromStdString(folder.string())
+        + "\" was removed. The recording goes on in memory.";
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_EQ(stopped.first().first().toString(), notice);
+    EXPECT_THAT(tray.balloons, ElementsAre("Recovery journal|" + notice.toStdString()));
+    EXPECT_EQ(capture.eventTree().childCount(), 12);
 }
 
 TEST_F(RecoveryOfferTest, AnUnwritableFolderIsReportedAndTheRecordingGoesOn)
