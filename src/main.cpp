@@ -14,6 +14,7 @@
 #include "platform/sdl/sdl_joystick_source.h"
 #include "platform/x11/x11_button_grabber.h"
 #include "platform/x11/x11_desktop_settings.h"
+#include "platform/x11/x11_display_probe.h"
 #include "platform/x11/x11_input_source.h"
 #include "platform/x11/x11_keyboard_layout.h"
 #include "platform/x11/x11_pointer_confiner.h"
@@ -47,24 +48,30 @@ bool envSet(const char* name)
     return value && *value;
 }
 
-// Qt aborts when it cannot reach a display; say what to do instead.
+constexpr const char* kHowToRun = "Run it in an X11 session, or under a virtual X server, for example:\n"
+                                  "    Xvfb :99 -screen 0 1920x1080x24 & DISPLAY=:99 gestalo-gui\n";
+
+// Qt aborts with a core dump when it cannot reach a display; say what to do instead.
 bool displayAvailable()
 {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && std::strcmp(platform, "xcb") != 0)
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    if (qpa && std::strcmp(qpa, "xcb") != 0)
         return true;
-    if (envSet("DISPLAY"))
-        return true;
+    if (envSet("DISPLAY")) {
+        // A DISPLAY left from an ssh session or a stopped virtual server names nothing.
+        if (gestalo::platform::x11DisplayAnswers())
+            return true;
+        std::fprintf(stderr, "gestalo-gui needs an X11 display, and no X server answers at DISPLAY=%s.\n%s",
+            std::getenv("DISPLAY"), kHowToRun);
+        return false;
+    }
     if (envSet("WAYLAND_DISPLAY")) {
         std::fprintf(stderr,
             "gestalo-gui records through the X11 protocol, and this Wayland session offers no XWayland display.\n"
             "Start XWayland (or log in to an X11 session) so that DISPLAY is set; under Wayland only\n"
             "XWayland windows can be recorded.\n");
     } else {
-        std::fprintf(stderr,
-            "gestalo-gui needs an X11 display, and DISPLAY is not set.\n"
-            "Run it in an X11 session, or under a virtual X server, for example:\n"
-            "    Xvfb :99 -screen 0 1920x1080x24 & DISPLAY=:99 gestalo-gui\n");
+        std::fprintf(stderr, "gestalo-gui needs an X11 display, and DISPLAY is not set.\n%s", kHowToRun);
     }
     return false;
 }

@@ -10,3 +10,6 @@ void printSmartSearchFigures(int argc, char** argv);
 void printStripFigures();
 // scenario_save_10000_mapped_ms.
 void printScenarioFigures();
+// event_tree_append_10000_ms, event_tree_rebuild_10000_ms,
+// event_tree_step_10000_ms.
+void printEventTreeFigures();

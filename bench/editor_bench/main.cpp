@@ -22,5 +22,6 @@ int main(int argc, char** argv)
         return 0;
     printStripFigures();
     printScenarioFigures();
+    printEventTreeFigures();
     return 0;
 }

@@ -8,7 +8,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace gestalo::logserver {
@@ -32,6 +36,28 @@ namespace {
 
 constexpr qint64 kReadChunk = 1 << 20;
 constexpr qsizetype kMaxMessageBytes = 1024;
+// Copies of one name beyond this are refused rather than searched for.
+constexpr int kMaxNumber = 9999;
+
+// Renames from to to unless to exists. Returns 0 or the errno value.
+int moveWithoutReplacing(const char* from, const char* to)
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    // A file system without that flag: link() fails where rename() would replace.
+    if (::link(from, to) != 0)
+        return errno;
+    ::unlink(from);
+    return 0;
+}
+
+// NAME, then NAME.1, NAME.2, ...
+std::string numberedName(const std::string& name, int number)
+{
+    return number == 0 ? name : name + "." + std::to_string(number);
+}
 
 bool samePeer(const QHostAddress& a, const QHostAddress& b)
 {
@@ -223,11 +249,18 @@ void LogServer::startTransfer(Session& session, std::uint64_t size)
 {
     const std::string name = std::move(session.announcedName);
     session.announcedName.clear();
-    const QString partialPath = pathOf(name + std::string(kPartialSuffix));
-    // Remove first so that a link left at that name is replaced, not followed.
-    QFile::remove(partialPath);
-    auto file = std::make_unique<QFile>(partialPath);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+    // A partial file of an earlier or a concurrent transfer is never
+    // touched: this one takes the next free number. NewOnly does not follow
+    // a link left at the name either.
+    std::unique_ptr<QFile> file;
+    for (int number = 0; number <= kMaxNumber; ++number) {
+        file = std::make_unique<QFile>(pathOf(numberedName(name + std::string(kPartialSuffix), number)));
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+            break;
+        if (!file->exists() && !QFileInfo(file->fileName()).isSymLink())
+            break; // not for want of a free name
+    }
+    if (!file->isOpen()) {
         m_report("refused \"" + name + "\": cannot write: " + file->errorString().toStdString());
         return;
     }
@@ -281,16 +314,27 @@ void LogServer::finishTransfer(Session& session)
 {
     std::unique_ptr<QFile> file = std::move(session.file);
     const QString partialPath = file->fileName();
+    const std::string partialName = QFileInfo(partialPath).fileName().toStdString();
     const bool written = file->flush();
     file->close();
-    const QString target = pathOf(session.fileName);
-    if (!written
-        || std::rename(QFile::encodeName(partialPath).constData(), QFile::encodeName(target).constData()) != 0) {
-        m_report("incomplete \"" + session.fileName + "\": could not be stored, kept as \"" + session.fileName
-            + std::string(kPartialSuffix) + "\"");
+    // A file received earlier under the same name stays; this one gets the
+    // next free number.
+    const QByteArray from = QFile::encodeName(partialPath);
+    std::string stored;
+    for (int number = 0; written && number <= kMaxNumber && stored.empty(); ++number) {
+        const std::string candidate = numberedName(session.fileName, number);
+        const int error = moveWithoutReplacing(from.constData(), QFile::encodeName(pathOf(candidate)).constData());
+        if (error == 0)
+            stored = candidate;
+        else if (error != EEXIST)
+            break;
+    }
+    if (stored.empty()) {
+        m_report("incomplete \"" + session.fileName + "\": could not be stored, kept as \"" + partialName + "\"");
         return;
     }
-    m_report("stored " + session.fileName + " " + std::to_string(session.size));
+    m_report("stored " + stored + " " + std::to_string(session.size)
+        + (stored == session.fileName ? std::string() : " (" + session.fileName + " exists)"));
 }
 
 void LogServer::abandonTransfer(Session& session, const char* why)
@@ -298,8 +342,8 @@ void LogServer::abandonTransfer(Session& session, const char* why)
     std::unique_ptr<QFile> file = std::move(session.file);
     file->close();
     m_report("incomplete \"" + session.fileName + "\": received " + std::to_string(session.received) + " of "
-        + std::to_string(session.size) + " bytes (" + why + "), kept as \"" + session.fileName
-        + std::string(kPartialSuffix) + "\"");
+        + std::to_string(session.size) + " bytes (" + why + "), kept as \""
+        + QFileInfo(file->fileName()).fileName().toStdString() + "\"");
 }
 
 void LogServer::dropSessionIfDone(Session& session)

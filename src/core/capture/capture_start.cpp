@@ -107,6 +107,9 @@ void prepareRecording(ProgramState& state, Capture* capture, OpenProject* projec
 {
     sizes.appendSize(formBounds.width(), formBounds.height());
     state.Task = -1;
+    // Shots taken before the first event (F10) must not carry the last event of an earlier recording.
+    state.iEventId.clear();
+    state.EventFriendlyName.clear();
     // Confined from now on, through the countdown, until the recording stops.
     if (state.iOOA == 2) {
         LockMouse(confiner, static_cast<int>(formBounds.Left), static_cast<int>(formBounds.Top),

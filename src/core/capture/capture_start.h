@@ -61,11 +61,12 @@ Rect fitOnScreen(const Rect& area, platform::Size screen);
 // stop sequence releases it.
 void LockMouse(platform::PointerConfiner& confiner, int x1, int y1, int x2, int y2);
 
-// "Record": appends the form's size to the list unless it is listed, resets Task, confines the
-// pointer when iOOA is 2, sets RecordAreaRect and the project's PlayAreaRect
-// to the form's outer bounds and starts the capture's simulation document
-// with its header. capture and project may be null (no capture window
-// open): then no document is written.
+// "Record": appends the form's size to the list unless it is listed, resets Task and the
+// current event (iEventId, EventFriendlyName), confines the pointer when iOOA
+// is 2, sets RecordAreaRect and the project's PlayAreaRect to the form's
+// outer bounds and starts the capture's simulation document with its header.
+// capture and project may be null (no capture window open): then no document
+// is written.
 void prepareRecording(ProgramState& state, Capture* capture, OpenProject* project, const Rect& formBounds,
     platform::Size screen, platform::PointerConfiner& confiner, CaptureSizeList& sizes);
 

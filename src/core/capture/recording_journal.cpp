@@ -14,7 +14,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace gestalo::core {
 
@@ -66,6 +69,13 @@ std::map<std::string, std::string> parseInfo(std::string_view text)
     return values;
 }
 
+std::string stoppedNotice(std::string_view reason)
+{
+    while (!reason.empty() && (reason.back() == '.' || reason.back() == ' '))
+        reason.remove_suffix(1);
+    return "Recovery journal stopped: " + std::string(reason) + ". The recording goes on in memory.";
+}
+
 } // namespace journal
 
 namespace {
@@ -74,7 +84,7 @@ std::string decimalText(int64_t value) { return std::to_string(value); }
 
 std::string errnoText() { return std::strerror(errno); }
 
-void writeAll(int fd, const void* data, size_t size)
+void writeAll(int fd, const void* data, size_t size, const fs::path& path)
 {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
@@ -82,7 +92,7 @@ void writeAll(int fd, const void* data, size_t size)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            throw Error("Cannot write the recording journal: " + errnoText() + ".");
+            throw Error("Cannot write file \"" + path.string() + "\". " + errnoText() + ".");
         }
         bytes += written;
         size -= static_cast<size_t>(written);
@@ -202,14 +212,8 @@ RecordingJournal::RecordingJournal(const fs::path& root, Capture& capture, Bitma
             { "previousEventId", state.iEventId },
         };
         writeFileAtomically(m_folder / journal::kInfoFile, journal::infoText(m_info), FileSync::Flush);
-        for (const auto& [target, file] : std::map<Target, const char*> {
-                 { Target::Simulation, journal::kSimulationFile },
-                 { Target::Tree, journal::kTreeFile },
-                 { Target::Activity, journal::kActivityFile },
-                 { Target::Log, journal::kLogFile },
-                 { Target::Snaps, journal::kBitmapListFile },
-             })
-            m_files[target] = openAppend(m_folder / file);
+        for (const Target target : { Target::Simulation, Target::Tree, Target::Activity, Target::Log, Target::Snaps })
+            m_files[target] = openAppend(m_folder / fileOf(target));
     } catch (...) {
         // Nothing half made stays behind to be offered later.
         for (const auto& [target, fd] : m_files)
@@ -240,6 +244,23 @@ RecordingJournal::RecordingJournal(const fs::path& root, Capture& capture, Bitma
         if (!m_stopped)
             enqueue(Job::append(Target::Log, line + "\r\n"));
     });
+}
+
+const char* RecordingJournal::fileOf(Target target)
+{
+    switch (target) {
+    case Target::Simulation:
+        return journal::kSimulationFile;
+    case Target::Tree:
+        return journal::kTreeFile;
+    case Target::Activity:
+        return journal::kActivityFile;
+    case Target::Log:
+        return journal::kLogFile;
+    case Target::Snaps:
+        return journal::kBitmapListFile;
+    }
+    return "";
 }
 
 RecordingJournal::~RecordingJournal()
@@ -288,11 +309,12 @@ void RecordingJournal::stopThread()
 
 void RecordingJournal::enqueue(Job job)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(job));
-        ++m_queued;
-    }
+    std::lock_guard lock(m_mutex);
+    // A stopped journal keeps nothing: the capture holds it all in memory.
+    if (m_failed)
+        return;
+    m_queue.push_back(std::move(job));
+    ++m_queued;
 }
 
 void RecordingJournal::eventNodeAdded(TreeNode& node)
@@ -398,6 +420,13 @@ void RecordingJournal::run()
             flushAll = m_syncRequested || stopping;
             m_syncRequested = false;
         }
+        if (!jobs.empty() && !m_writerStopped) {
+            try {
+                checkFolder();
+            } catch (const std::exception& e) {
+                stopAfterFailure(e.what());
+            }
+        }
         // Lines go first: they must not wait behind pictures still being encoded.
         for (Job& job : jobs) {
             if (job.kind == Job::Kind::Snap) {
@@ -409,7 +438,7 @@ void RecordingJournal::run()
             ++written;
         }
         // Pictures in list order, each once the encoder is done with it.
-        while (!m_pendingSnaps.empty()) {
+        while (!m_pendingSnaps.empty() && !m_writerStopped) {
             Job& snap = m_pendingSnaps.front();
             const bool ready = !snap.snap.SnapShoot || snap.snap.SnapShoot->isEncoded();
             if (!ready && !flushAll && Clock::now() < snap.arrived + encoderPatience)
@@ -418,11 +447,21 @@ void RecordingJournal::run()
             m_pendingSnaps.pop_front();
             ++written;
         }
-        if (m_dirty && (flushAll || Clock::now() >= m_lastSync + interval))
-            syncAll();
-        if (!m_dirty) {
+        if (m_writerStopped)
+            m_pendingSnaps.clear();
+        if (m_dirty && (flushAll || Clock::now() >= m_lastSync + interval)) {
+            try {
+                syncAll();
+            } catch (const std::exception& e) {
+                stopAfterFailure(e.what());
+            }
+        }
+        {
             std::lock_guard lock(m_mutex);
-            m_synced = written;
+            if (m_writerStopped)
+                m_synced = m_queued; // dropped: nobody waits for it
+            else if (!m_dirty)
+                m_synced = written;
         }
         m_durable.notify_all();
         if (stopping) {
@@ -435,16 +474,53 @@ void RecordingJournal::run()
 
 void RecordingJournal::runJob(Job& job)
 {
+    if (m_writerStopped)
+        return;
     try {
         process(job);
     } catch (const std::exception& e) {
-        std::lock_guard lock(m_mutex);
-        if (m_error.empty())
-            m_error = e.what();
+        stopAfterFailure(e.what());
+        return;
     }
     if (job.isEvent)
         m_unsyncedEvents.push_back(job.arrived);
     m_dirty = true;
+}
+
+void RecordingJournal::stopAfterFailure(const std::string& reason)
+{
+    // Writing on after a lost line would leave a journal whose later events
+    // recover without the ones before them; what is on disk stays
+    // recoverable up to the last whole event.
+    {
+        std::lock_guard lock(m_mutex);
+        m_failed = true;
+        m_error = reason;
+        m_queue.clear();
+    }
+    m_writerStopped = true;
+    m_dirty = false;
+    m_unsyncedEvents.clear();
+    for (int fd : m_unsyncedImages)
+        ::close(fd);
+    m_unsyncedImages.clear();
+    if (m_options.onStopped)
+        m_options.onStopped(reason);
+}
+
+void RecordingJournal::checkFolder() const
+{
+    // Open files take lines on after their folder is removed, into
+    // nowhere: as much a failure as a full disk.
+    struct stat info { };
+    for (const auto& [target, fd] : m_files) {
+        if (::fstat(fd, &info) != 0 || info.st_nlink > 0)
+            continue;
+        std::error_code ec;
+        if (!fs::exists(m_folder, ec))
+            throw Error("The folder \"" + m_folder.string() + "\" was removed.");
+        throw Error("The file \"" + (m_folder / fileOf(target)).string() + "\" was removed.");
+    }
 }
 
 void RecordingJournal::syncAll()
@@ -453,7 +529,9 @@ void RecordingJournal::syncAll()
     // most one interval plus the sync of the small text files.
     m_lastSync = Clock::now();
     for (const auto& [target, fd] : m_files)
-        ::fdatasync(fd);
+        // A full disk may show only here, when delayed blocks are allocated.
+        if (::fdatasync(fd) != 0 && errno != EINVAL)
+            throw Error("Cannot write file \"" + (m_folder / fileOf(target)).string() + "\". " + errnoText() + ".");
     {
         const Clock::time_point linesDurable = Clock::now();
         std::lock_guard lock(m_mutex);
@@ -461,11 +539,16 @@ void RecordingJournal::syncAll()
             m_lagMs.push_back(std::chrono::duration<double, std::milli>(linesDurable - arrived).count());
     }
     m_unsyncedEvents.clear();
-    for (int fd : m_unsyncedImages) {
-        ::fdatasync(fd);
+    const std::vector<int> images = std::exchange(m_unsyncedImages, {});
+    std::string imageFailure;
+    for (int fd : images) {
+        if (::fdatasync(fd) != 0 && errno != EINVAL && imageFailure.empty())
+            imageFailure = errnoText();
         ::close(fd);
     }
-    m_unsyncedImages.clear();
+    if (!imageFailure.empty())
+        throw Error("Cannot write the pictures in \"" + (m_folder / journal::kImagesFolder).string() + "\". "
+            + imageFailure + ".");
     // The folder entries of new pictures and renamed files.
     for (const fs::path& folder : { m_folder / journal::kImagesFolder, m_folder })
         if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
@@ -477,7 +560,7 @@ void RecordingJournal::syncAll()
 
 void RecordingJournal::appendTo(Target target, const std::string& text)
 {
-    writeAll(m_files.at(target), text.data(), text.size());
+    writeAll(m_files.at(target), text.data(), text.size(), m_folder / fileOf(target));
 }
 
 void RecordingJournal::process(Job& job)
@@ -497,7 +580,7 @@ void RecordingJournal::process(Job& job)
                 if (fd < 0)
                     throw Error("Cannot create file \"" + image.string() + "\". " + errnoText() + ".");
                 m_unsyncedImages.push_back(fd);
-                writeAll(fd, jpeg.data(), jpeg.size());
+                writeAll(fd, jpeg.data(), jpeg.size(), image);
             }
         }
         const std::string line = snapLine(job.snap, job.index) + "\r\n";

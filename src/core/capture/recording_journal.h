@@ -30,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,9 @@ std::string nodeText(const TreeNode& node);
 // key=value lines; line breaks inside values become blanks.
 std::string infoText(const std::map<std::string, std::string>& values);
 std::map<std::string, std::string> parseInfo(std::string_view text);
+
+// What the operator is told when a journal stopped for reason (a write error).
+std::string stoppedNotice(std::string_view reason);
 } // namespace journal
 
 struct JournalOptions {
@@ -70,6 +74,10 @@ struct JournalOptions {
     // Lines are handed to the system in batches this far apart: the most a
     // killed process can take.
     int batchMs = 50;
+    // Called once, on the writer thread, when a write fails (disk full,
+    // folder removed). The journal then stops writing and drops what
+    // follows; the recording itself goes on. The argument says why.
+    std::function<void(const std::string&)> onStopped;
 };
 
 class RecordingJournal : public CaptureListener {
@@ -95,12 +103,12 @@ public:
     void remove();
 
     // Any thread. Blocks until everything queued so far is written and
-    // synced to the disk.
+    // synced to the disk, or dropped because the journal stopped.
     void waitUntilDurable();
     // Any thread. For each event node: milliseconds from its arrival to the
     // moment its lines were synced.
     std::vector<double> lagSamplesMs() const;
-    // Any thread. The first write error, empty while all is well.
+    // Any thread. The write error that stopped the journal, empty while all is well.
     std::string writeError() const;
 
     // CaptureListener, main thread.
@@ -115,12 +123,15 @@ private:
     enum class Target { Simulation, Tree, Activity, Log, Snaps };
     struct Job;
 
+    static const char* fileOf(Target target);
     void enqueue(Job job);
     void run();
     void process(Job& job);
     void runJob(Job& job);
     void appendTo(Target target, const std::string& text);
     void syncAll();
+    void checkFolder() const;
+    void stopAfterFailure(const std::string& reason);
     void writeStop();
     void stopThread();
     void snapAppended(const TSnap& snap, size_t index);
@@ -141,6 +152,7 @@ private:
     std::vector<Clock::time_point> m_unsyncedEvents;
     std::deque<Job> m_pendingSnaps; // waiting for the encoder
     bool m_dirty = false;
+    bool m_writerStopped = false; // after a write error
     Clock::time_point m_lastSync {};
 
     mutable std::mutex m_mutex;
@@ -151,6 +163,7 @@ private:
     uint64_t m_synced = 0; // jobs written and synced
     bool m_stopping = false;
     bool m_syncRequested = false;
+    bool m_failed = false; // nothing more is queued
     std::vector<double> m_lagMs;
     std::string m_error;
     std::thread m_thread;

@@ -1,7 +1,7 @@
 #include "ui/capture/recovery_offer.h"
 
+#include "core/capture/recorder_host.h"
 #include "core/session/capture_session.h"
-
 #include "core/capture/recording_journal.h"
 #include "core/shell/error.h"
 #include "core/storage/journal_recovery.h"
@@ -13,10 +13,17 @@
 
 namespace gestalo::ui {
 
-RecoveryOffer::RecoveryOffer(AppContext& context, QWidget* dialogParent)
+namespace {
+
+constexpr int kStopBalloonMs = 10000;
+
+} // namespace
+
+RecoveryOffer::RecoveryOffer(AppContext& context, QWidget* dialogParent, core::TrayIcon* tray)
     : QObject(dialogParent)
     , m_context(context)
     , m_dialogParent(dialogParent)
+    , m_tray(tray)
     , m_root(core::journal::defaultRoot())
 {
     connect(qApp, &QCoreApplication::aboutToQuit, this, &RecoveryOffer::shutdown);
@@ -34,9 +41,16 @@ std::filesystem::path RecoveryOffer::currentJournal() const
 QString RecoveryOffer::recordingStarted(core::CaptureSession& session)
 {
     release();
+    core::JournalOptions options;
+    // Called on the journal's writer thread: the notice is shown from the main thread.
+    options.onStopped = [this, number = m_journalNumber](const std::string& reason) {
+        const QString notice = QString::fromLocal8Bit(core::journal::stoppedNotice(reason).c_str());
+        QMetaObject::invokeMethod(
+            this, [this, number, notice] { announceStop(number, notice); }, Qt::QueuedConnection);
+    };
     try {
         m_journal = std::make_unique<core::RecordingJournal>(
-            m_root, session.capture(), session.bitmapList(), session.reportLog(), m_context.state);
+            m_root, session.capture(), session.bitmapList(), session.reportLog(), m_context.state, std::move(options));
         m_capture = &session.capture();
         return {};
     } catch (const core::Error& error) {
@@ -55,6 +69,7 @@ void RecoveryOffer::captureSaved(const core::Capture& capture)
     m_journal.reset();
     m_claim.reset();
     m_capture = nullptr;
+    ++m_journalNumber;
 }
 
 void RecoveryOffer::captureDiscarded(const core::Capture& capture)
@@ -87,6 +102,16 @@ void RecoveryOffer::release()
     m_journal.reset();
     m_claim.reset();
     m_capture = nullptr;
+    ++m_journalNumber;
+}
+
+void RecoveryOffer::announceStop(quint64 journalNumber, const QString& notice)
+{
+    if (journalNumber != m_journalNumber)
+        return; // that journal is gone already
+    emit journalStopped(notice);
+    if (m_tray && m_tray->acceptsBalloons())
+        m_tray->showBalloon("Recovery journal", notice.toLatin1().toStdString(), kStopBalloonMs);
 }
 
 std::optional<core::RecoveredRecording> RecoveryOffer::askAboutInterrupted()

@@ -17,6 +17,7 @@ class QWidget;
 namespace gestalo::core {
 class CaptureSession;
 class Capture;
+class TrayIcon;
 class JournalClaim;
 class RecordingJournal;
 struct RecoveredRecording;
@@ -30,8 +31,9 @@ class RecoveryOffer : public QObject {
     Q_OBJECT
 
 public:
-    // dialogParent: the window the questions belong to.
-    RecoveryOffer(AppContext& context, QWidget* dialogParent);
+    // dialogParent: the window the questions belong to; tray: where a
+    // stopped journal is also announced, null for none.
+    RecoveryOffer(AppContext& context, QWidget* dialogParent, core::TrayIcon* tray = nullptr);
     ~RecoveryOffer() override;
 
     // Where journals go; the user's state folder unless a test says otherwise.
@@ -41,7 +43,8 @@ public:
     std::filesystem::path currentJournal() const;
 
     // The recording of capture has just started. Returns why it is not
-    // journaled, empty when it is; the recording goes on either way.
+    // journaled, empty when it is; the recording goes on either way. Should
+    // the journal stop later, journalStopped says so, once.
     QString recordingStarted(core::CaptureSession& session);
     // The capture is safe in a project folder: its journal goes.
     void captureSaved(const core::Capture& capture);
@@ -60,12 +63,21 @@ public:
     // capture is saved or closed.
     void adopt(const core::Capture& capture, const std::filesystem::path& folder);
 
+signals:
+    // The journal of the open capture could not be written and stopped;
+    // notice is the sentence for the operator. Also shown in the tray.
+    void journalStopped(const QString& notice);
+
 private:
     void release();
+    void announceStop(quint64 journalNumber, const QString& notice);
 
     AppContext& m_context;
     QWidget* m_dialogParent;
+    core::TrayIcon* m_tray;
     std::filesystem::path m_root;
+    // Counts journals let go of, so that a late report of one is ignored.
+    quint64 m_journalNumber = 0;
     const core::Capture* m_capture = nullptr;
     std::unique_ptr<core::RecordingJournal> m_journal;
     std::unique_ptr<core::JournalClaim> m_claim;

@@ -127,9 +127,11 @@ MainWindow::MainWindow(AppContext& context, platform::SystemInfo& systemInfo, QW
     m_statusPanel->setMinimumWidth(50);
     statusBar()->addWidget(m_statusPanel, 1);
 
-    // Before the capture windows, so that it lets go of their captures first.
-    m_recoveryOffer = new RecoveryOffer(context, this);
     m_tray = new TrayIcon(this);
+    // Before the capture windows, so that it lets go of their captures first.
+    m_recoveryOffer = new RecoveryOffer(context, this, m_tray);
+    connect(m_recoveryOffer, &RecoveryOffer::journalStopped, this,
+        [this](const QString& notice) { setStatusPanelText(notice); });
     m_warningDialog = new WarningDialog(context.sound, context.dialogs, this);
 
     createMenus();

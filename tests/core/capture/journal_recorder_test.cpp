@@ -1,6 +1,7 @@
 #include "core/capture/journal_recorder.h"
 
 #include "core/capture/capture.h"
+#include "core/capture/capture_start.h"
 #include "core/capture/event_records.h"
 #include "core/capture/snapshot_list.h"
 #include "core/shell/program_state.h"
@@ -146,7 +147,8 @@ TEST_F(RecorderTest, KeyEventsRecordCharacterCodesAndNoPosition)
     EXPECT_EQ(press.child(6).text(), "key=\"65\"");
     EXPECT_EQ(capture.eventTree().child(1).child(6).text(), "key=\"0\"");
     EXPECT_EQ(capture.MemoActivity()[0], "Key down, that corresponds to char: 65 at time:0");
-    EXPECT_EQ(capture.simulationLines()[1], "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"0\" before=\"\" after=\"\" />");
+    EXPECT_EQ(capture.simulationLines()[1],
+        "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"0\" before=\"\" after=\"\" />");
 }
 
 // The source may know what a key typed in the layout of its moment; that wins
@@ -194,6 +196,27 @@ TEST_F(RecorderTest, F10HeldWithAutoRepeatTakesExtraShotsWithoutEvents)
         "text=\"1\" key=\"0\"/>");
     EXPECT_THAT(tray.lists, testing::Contains(TrayImageList::ImageListCamera));
     EXPECT_EQ(tray.lists.back(), TrayImageList::ImageListTrayIcon);
+}
+
+TEST_F(RecorderTest, ShotsBeforeTheFirstEventCarryNothingOfTheRecordingBefore)
+{
+    start();
+    click(150, 150);
+    wait(100);
+    key(platform::kKeyDown, kKeyEsc);
+    wait(1000);
+    snaps.clear();
+
+    core::CaptureSizeList sizes;
+    core::prepareRecording(state, &capture, { 100, 100, 900, 700 }, { 1920, 1080 }, confiner, sizes);
+    start();
+    key(platform::kKeyDown, kKeyF10);
+    key(platform::kKeyUp, kKeyF10);
+    click(150, 150);
+    wait(100);
+
+    EXPECT_THAT(snapSummary(), ElementsAre("/20/1", "event2/10/0", "event3/11/0", "event3/11/1", "event3/11/1"));
+    EXPECT_EQ(snaps[0].EventFriendlyName, "");
 }
 
 struct PauseKeyCase {
@@ -276,9 +299,10 @@ TEST_P(RecorderOutOfAreaTest, OnlyPointerEventsCanFallOutsideTheArea)
     send(platform::kLeftButtonDown, 20, 30);
     EXPECT_EQ(eventTypes(), GetParam().types);
     ASSERT_GE(capture.simulationLines().size(), 2u);
-    EXPECT_EQ(
-        capture.simulationLines()[0], "<task id=\"task0\" time=\"0\" event=\"KeyDown\" key=\"97\" before=\"\" after=\"\" />");
-    EXPECT_EQ(capture.simulationLines()[1], "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"97\" before=\"\" after=\"\" />");
+    EXPECT_EQ(capture.simulationLines()[0],
+        "<task id=\"task0\" time=\"0\" event=\"KeyDown\" key=\"97\" before=\"\" after=\"\" />");
+    EXPECT_EQ(capture.simulationLines()[1],
+        "<task id=\"task1\" time=\"0\" event=\"KeyUp\" key=\"97\" before=\"\" after=\"\" />");
     EXPECT_EQ(capture.eventTree().child(0).child(6).text(), "key=\"97\"");
     EXPECT_EQ(actions().size(), 3u);
     EXPECT_EQ(snaps.size(), GetParam().snapshots);

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,12 +66,12 @@ protected:
         state.iCapturesPerEvent = 1;
     }
 
-    void start()
+    void start(core::JournalOptions options = {})
     {
         capture.appendSimulationLine(core::simulationHeaderLine(
             capture.LabelID, capture.LabelName, state.RecordAreaRect, "first run", 1920, 1080));
         recorder.StartTimer(target());
-        journal = std::make_unique<core::RecordingJournal>(root.path(), capture, snaps, log, state);
+        journal = std::make_unique<core::RecordingJournal>(root.path(), capture, snaps, log, state, options);
     }
     void send(uint32_t message, uint32_t paramL, uint32_t paramH)
     {
@@ -225,6 +227,83 @@ TEST_F(JournalTest, AnF10ShotBeforeTheFirstEventKeepsTheLaterShots)
     EXPECT_EQ(rec.snaps.front().EventId, "event40");
 }
 
+// Ways a journal stops being writable in the middle of a recording, and why
+// it then says it stopped.
+struct JournalBreak {
+    const char* what;
+    void (*breakIt)(const fs::path& folder);
+    std::string (*reason)(const fs::path& folder, size_t nextSnap);
+};
+
+const JournalBreak kJournalBreaks[] = {
+    { "FolderRemoved", [](const fs::path& folder) { fs::remove_all(folder); },
+        [](const fs::path& folder, size_t) { return "The folder \"" + folder.string() + "\" was removed."; } },
+    { "PicturesCannotBeCreated",
+        [](const fs::path& folder) {
+            fs::remove_all(folder / "images");
+            core::writeFileAtomically(folder / "images", "in the way", core::FileSync::None);
+        },
+        [](const fs::path& folder, size_t nextSnap) {
+            return "Cannot create file \"" + (folder / "images" / (std::to_string(nextSnap) + ".jpg")).string()
+                + "\". Not a directory.";
+        } },
+};
+
+class JournalBreakTest : public JournalTest, public testing::WithParamInterface<JournalBreak> { };
+
+// The journal says why, once, and stops; the recording goes on in memory and
+// what reached the disk before stays recoverable.
+TEST_P(JournalBreakTest, StopsOnceAndTheRecordingGoesOn)
+{
+    std::mutex mutex;
+    std::vector<std::string> reasons;
+    core::JournalOptions options;
+    options.onStopped = [&](const std::string& reason) {
+        std::lock_guard lock(mutex);
+        reasons.push_back(reason);
+    };
+    start(options);
+    recordEvents(1);
+    journal->waitUntilDurable();
+    const fs::path folder = journal->folder();
+    const int eventsBefore = capture.eventTree().childCount();
+    const size_t nextSnap = snaps.size();
+    GetParam().breakIt(folder);
+
+    recordEvents(2);
+    journal->waitUntilDurable(); // returns although nothing more is written
+    const bool folderLeft = fs::exists(folder);
+    const uintmax_t treeBytes = folderLeft ? fs::file_size(folder / core::journal::kTreeFile) : 0;
+    recordEvents(2);
+    stop();
+    journal->waitUntilDurable();
+
+    EXPECT_EQ(capture.eventTree().childCount(), eventsBefore + 12);
+    EXPECT_EQ(capture.simulationLines().back(), "</simulation>");
+    const std::string reason = GetParam().reason(folder, nextSnap);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(reasons, std::vector<std::string> { reason });
+    }
+    EXPECT_EQ(journal->writeError(), reason);
+    if (folderLeft) {
+        EXPECT_EQ(fs::file_size(folder / core::journal::kTreeFile), treeBytes) << "written after it stopped";
+        EXPECT_GE(core::readJournal(folder).events, static_cast<size_t>(eventsBefore));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, JournalBreakTest, testing::ValuesIn(kJournalBreaks),
+    [](const testing::TestParamInfo<JournalBreak>& info) { return std::string(info.param.what); });
+
+TEST(JournalNotice, SaysWhyAndThatTheRecordingGoesOn)
+{
+    EXPECT_EQ(core::journal::stoppedNotice("Cannot write file \"/s/journal.tree\". No space left on device."),
+        "Recovery journal stopped: Cannot write file \"/s/journal.tree\". No space left on device. The recording "
+        "goes on in memory.");
+    EXPECT_EQ(core::journal::stoppedNotice("disk gone"),
+        "Recovery journal stopped: disk gone. The recording goes on in memory.");
+}
+
 TEST_F(JournalTest, ActionsOfEventsBeyondTheCutAreDropped)
 {
     start();
@@ -342,6 +421,7 @@ TEST_F(JournalTest, RecoverCommandListsWritesAndNeverOverwrites)
     const fs::path killed = durableCopy(); // under copies, as a run that ended leaves it
     const fs::path profile = copies.path() / "none.ini";
     const std::string project = (copies.path() / "Run").string();
+    const std::string none = (copies.path() / "none").string();
     struct Case {
         std::vector<std::string> arguments;
         std::optional<int> status;
@@ -351,18 +431,21 @@ TEST_F(JournalTest, RecoverCommandListsWritesAndNeverOverwrites)
     const Case cases[] = {
         { { "open", "x.xml" }, std::nullopt, "", "" },
         { { "recover" }, 0, killed.string() + "\n", "" },
-        { { "recover", killed.string() }, 2, "", "Usage: gestalo-gui recover [JOURNAL FOLDER]" },
-        { { "recover", killed.string(), project }, 0, project + "/Run.xml successfully saved, but", "" },
-        { { "recover", killed.string(), project }, 1, "", "exists already" },
-        { { "recover", (copies.path() / "none").string(), project + "2" }, 1, "", "Nothing could be recovered" },
+        { { "recover", killed.string() }, 2, "", "Usage: gestalo-gui recover [JOURNAL FOLDER]\n" },
+        { { "recover", killed.string(), project }, 0,
+            project + "/Run.xml successfully saved, but SystemProfile.ini not found!\n", "" },
+        { { "recover", killed.string(), project }, 1, "",
+            "\"" + project + "/Run.xml\" exists already; choose another folder.\n" },
+        { { "recover", none, project + "2" }, 1, "",
+            "Nothing could be recovered from \"" + none + "\": it is no recording journal.\n" },
     };
     for (const Case& c : cases) {
         std::ostringstream out;
         std::ostringstream err;
         EXPECT_EQ(core::runRecoverCommand(c.arguments, copies.path(), profile, out, err), c.status)
             << testing::PrintToString(c.arguments);
-        EXPECT_THAT(out.str(), HasSubstr(c.out)) << testing::PrintToString(c.arguments);
-        EXPECT_THAT(err.str(), HasSubstr(c.err)) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(out.str(), c.out) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(err.str(), c.err) << testing::PrintToString(c.arguments);
     }
     EXPECT_TRUE(fs::exists(killed)) << "the command keeps the journal";
 }

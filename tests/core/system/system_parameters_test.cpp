@@ -212,7 +212,13 @@ TEST(SystemParametersStore, AnUnwritableStoreFolderFailsWithAMessage)
     platform::fake::FakeToolkitHints toolkit;
     core::UserSettingsStore store("/proc/gestalo-no-such-folder/user-settings.ini", core::FileSync::None);
     core::SystemParameters parameters(desktop, toolkit, store);
-    EXPECT_THROW(parameters.openStore(), core::Error);
+    try {
+        parameters.openStore();
+        ADD_FAILURE() << "no error";
+    } catch (const core::Error& error) {
+        EXPECT_STREQ(error.what(),
+            "Cannot create file \"/proc/gestalo-no-such-folder/user-settings.ini\". No such file or directory.");
+    }
 }
 
 } // namespace

@@ -9,8 +9,11 @@
 
 #include <stdlib.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <utility>
 
 namespace gestalo::logserver {
 namespace {
@@ -113,6 +116,31 @@ protected:
         return line;
     }
 
+    // One upload as the client window makes it, on connections of its own;
+    // returns the server's report of it.
+    std::string upload(const QByteArray& name, const QByteArray& bytes)
+    {
+        auto control = open(server->controlPort());
+        message(*control, "FILE!" + name);
+        message(*control, "SIZE!" + QByteArray::number(bytes.size()));
+        auto data = open(server->dataPort());
+        data->write(bytes);
+        data->flush();
+        return waitLine();
+    }
+    std::string contentOf(const std::string& name) const
+    {
+        std::ifstream in(root / "inbox" / name, std::ios::binary);
+        return { std::istreambuf_iterator<char>(in), {} };
+    }
+    std::set<std::string> inbox() const
+    {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root / "inbox"))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
     fs::path root;
     std::unique_ptr<LogServer> server;
     std::vector<std::string> lines;
@@ -134,19 +162,36 @@ TEST_F(LogServerTest, HostileNameIsRefusedAndItsBytesDropped)
 
 TEST_F(LogServerTest, ShortTransferIsKeptOnlyAsPartial)
 {
-    auto control = open(server->controlPort());
-    message(*control, "FILE!run.log");
-    message(*control, "SIZE!10");
-    auto data = open(server->dataPort());
-    data->write("abcd");
-    data->flush();
-    data->disconnectFromHost();
-    EXPECT_EQ(waitLine(),
-        "incomplete \"run.log\": received 4 of 10 bytes (the data connection closed early), kept as "
-        "\"run.log.partial\"");
-    EXPECT_FALSE(fs::exists(root / "inbox" / "run.log"));
-    std::ifstream partial(root / "inbox" / "run.log.partial", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(partial), {}), "abcd");
+    // A second short transfer of the same name keeps the first one's bytes.
+    for (const auto& [bytes, kept] : { std::pair { "abcd", "run.log.partial" }, { "xy", "run.log.partial.1" } }) {
+        auto control = open(server->controlPort());
+        message(*control, "FILE!run.log");
+        message(*control, "SIZE!10");
+        auto data = open(server->dataPort());
+        data->write(bytes);
+        data->flush();
+        data->disconnectFromHost();
+        EXPECT_EQ(waitLine(),
+            "incomplete \"run.log\": received " + std::to_string(std::strlen(bytes))
+                + " of 10 bytes (the data connection closed early), kept as \"" + kept + "\"");
+    }
+    EXPECT_EQ(inbox(), (std::set<std::string> { "run.log.partial", "run.log.partial.1" }));
+    EXPECT_EQ(contentOf("run.log.partial"), "abcd");
+    EXPECT_EQ(contentOf("run.log.partial.1"), "xy");
+}
+
+TEST_F(LogServerTest, AnExistingNameIsNeverReplaced)
+{
+    // A file that was there before the server started counts too.
+    std::ofstream(root / "inbox" / "run.log.1") << "older";
+    EXPECT_EQ(upload("run.log", "first"), "stored run.log 5");
+    EXPECT_EQ(upload("run.log", "second!"), "stored run.log.2 7 (run.log exists)");
+    EXPECT_EQ(upload("run.log", "third"), "stored run.log.3 5 (run.log exists)");
+    EXPECT_EQ(inbox(), (std::set<std::string> { "run.log", "run.log.1", "run.log.2", "run.log.3" }));
+    EXPECT_EQ(contentOf("run.log"), "first");
+    EXPECT_EQ(contentOf("run.log.1"), "older");
+    EXPECT_EQ(contentOf("run.log.2"), "second!");
+    EXPECT_EQ(contentOf("run.log.3"), "third");
 }
 
 TEST_F(LogServerTest, DataBeforeTheQuietTimeEndsTheSizeMessage)

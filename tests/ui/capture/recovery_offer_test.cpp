@@ -6,6 +6,7 @@
 #include "core/capture/event_records.h"
 #include "core/capture/recording_journal.h"
 #include "core/storage/journal_recovery.h"
+#include "support/recorder_fakes.h"
 #include "ui/fake_app_context.h"
 #include "ui/ui_test_app.h"
 
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -85,7 +88,11 @@ protected:
         capture.LabelName = "Checkout";
         capture.appendSimulationLine(core::simulationHeaderLine("1", "Checkout", { 0, 0, 10, 10 }, "", 1920, 1080));
         ASSERT_TRUE(offer.recordingStarted(session).isEmpty());
-        for (int i = 0; i < events; ++i) {
+        addEvents(capture, 0, events);
+    }
+    static void addEvents(core::Capture& capture, int first, int count)
+    {
+        for (int i = first; i < first + count; ++i) {
             const std::string n = std::to_string(i);
             capture.appendActivityLine("Left Mouse Down at X pos 1 and Y pos 2 at time:" + n);
             capture.appendSimulationLine("<task id=\"task" + n + "\" />");
@@ -104,7 +111,8 @@ protected:
     }
 
     fs::path root;
-    ui::RecoveryOffer offer { context, nullptr };
+    test::RecordingTray tray;
+    ui::RecoveryOffer offer { context, nullptr, &tray };
 };
 
 TEST_F(RecoveryOfferTest, DiscardRemovesLaterKeepsRecoverReturnsTheRecording)
@@ -150,6 +158,30 @@ TEST_F(RecoveryOfferTest, ClosingUnsavedKeepsTheJournalOnlyWhenAsked)
         EXPECT_EQ(core::interruptedJournals(root).size(), kept ? 1u : 0u) << answer.toStdString();
         fs::remove_all(folder);
     }
+}
+
+TEST_F(RecoveryOfferTest, AJournalThatStopsMidRecordingIsAnnouncedOnce)
+{
+    QSignalSpy stopped(&offer, &ui::RecoveryOffer::journalStopped);
+    core::CaptureSession session;
+    core::Capture& capture = session.capture();
+    record(session, 2);
+    const fs::path folder = offer.currentJournal();
+    fs::remove_all(folder);
+    // Every later batch finds the folder gone; only the first says so.
+    for (int round = 1; round <= 5; ++round) {
+        addEvents(capture, round * 2, 2);
+        QTest::qWait(120);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped.count() > 0; }, 10000));
+    QTest::qWait(200);
+
+    const QString notice = "Recovery journal stopped: The folder \"" + QString::fromStdString(folder.string())
+        + "\" was removed. The recording goes on in memory.";
+    ASSERT_EQ(stopped.count(), 1);
+    EXPECT_EQ(stopped.first().first().toString(), notice);
+    EXPECT_THAT(tray.balloons, ElementsAre("Recovery journal|" + notice.toStdString()));
+    EXPECT_EQ(capture.eventTree().childCount(), 12);
 }
 
 TEST_F(RecoveryOfferTest, AnUnwritableFolderIsReportedAndTheRecordingGoesOn)

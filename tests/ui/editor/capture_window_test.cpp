@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -22,8 +21,6 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
-
-#include <iostream>
 
 namespace gestalo::ui::test {
 namespace {
@@ -321,38 +318,27 @@ TEST_F(EditorTest, ClosingReleasesTheSnapshotsAndTheWindow)
     EXPECT_TRUE(window.isNull());
 }
 
-// Figures, not checks of speed: printed for the record.
-TEST_F(EditorTest, TenThousandEvents)
+// A long capture is shown, rebuilt and stepped through whole; editor_bench
+// times the same steps.
+TEST_F(EditorTest, TenThousandEventsAreShownRebuiltAndSteppedThrough)
 {
     constexpr int kEvents = 10000;
     window->showEditPage();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
 
-    QElapsedTimer timer;
-    timer.start();
     for (int n = 1; n <= kEvents; ++n)
         addEvent(window->capture(), n % 2 ? "LeftButtonDown" : "LeftButtonUp", n);
     window->eventTreePane().view()->repaint();
-    const qint64 appendMs = timer.elapsed();
-
-    timer.restart();
     window->capture().notifyEventTreeReset();
     window->eventTreePane().view()->repaint();
-    const qint64 buildMs = timer.elapsed();
     EXPECT_EQ(window->capture().eventTree().descendantCount(), static_cast<size_t>(kEvents * 18));
 
-    timer.restart();
     for (int i = 0; i < kEvents; ++i)
         window->eventTreePane().stepNext();
     window->eventTreePane().view()->repaint();
-    const qint64 stepMs = timer.elapsed();
     EXPECT_EQ(window->eventTreePane().numberingLabel()->text(), "10000 / 10000");
     EXPECT_EQ(window->fieldsPanel().field(EventField::Id)->text(), "event10000");
-
-    std::cout << "append 10000 events while shown: " << appendMs << " ms\n"
-              << "rebuild view of 10000 events: " << buildMs << " ms\n"
-              << "step through 10000 events with next: " << stepMs << " ms\n";
 }
 
 } // namespace

@@ -188,7 +188,13 @@ TEST_F(ImagePanesTest, ThumbnailsArriveForTheShownPlacesAndTheFoundOneIsFramed)
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return near(view->viewport()->grab().toImage().pixel(found.left() + 11, found.top() + 130), colourOf(9));
     }));
-    EXPECT_LE(strip().thumbnails().costBytes(), strip().thumbnails().peakCostBytes());
+    // Only places that came into view were decoded, each 64 x 48 pixels of 4 bytes.
+    const qint64 thumbnailBytes = 64 * 48 * 4;
+    const qint64 held = strip().thumbnails().costBytes();
+    EXPECT_EQ(held % thumbnailBytes, 0);
+    EXPECT_GE(held, 2 * thumbnailBytes) << "places 0 and 8 were shown";
+    EXPECT_LT(held, 13 * thumbnailBytes) << "places never in view were decoded";
+    EXPECT_EQ(strip().thumbnails().peakCostBytes(), held) << "nothing is dropped within the budget";
 }
 
 TEST_F(ImagePanesTest, DraggingIsOffUntilEnabledAndShowingAnEventSwitchesItOff)

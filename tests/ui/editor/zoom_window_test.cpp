@@ -190,7 +190,7 @@ TEST_F(ZoomWindowTest, InconsistentHotAreaOfTheShownEventIsReportedAndTheWindowO
     window->editorContext().showNode(&event->child(0));
     EXPECT_TRUE(open(0));
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0], core::kDuplicateHotAreaMessage);
+    EXPECT_EQ(dialogs.messages[0], "Doublicate H.Area definition. Current definition will be deleted.");
 }
 
 TEST_F(ZoomWindowTest, TheThumbnailNamesNoSnapshotSoNothingIsStored)

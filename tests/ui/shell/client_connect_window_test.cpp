@@ -140,26 +140,28 @@ TEST_F(ClientConnectWindowTest, FilesArriveIntactOverReusedConnections)
         inbox, { "--listen", "127.0.0.1", "--control-port", "0", "--data-port", "0", "--quiet-ms", "100" });
     useServer(server);
     EXPECT_EQ(window.addressEdit()->text(), "127.0.0.1");
-    const std::string content = bytesOf(1234);
-    writeFile(outbox / "run3.log", content);
-    writeFile(outbox / "empty.log", "");
-
-    window.chooseFile(QString::fromStdString((outbox / "run3.log").string()));
-    EXPECT_EQ(window.fileSizeEdit()->text(), "1234");
     window.connectToServer();
-    ASSERT_TRUE(send(outbox / "run3.log")) << (dialogs.messages.empty() ? "" : dialogs.messages.back());
-    EXPECT_EQ(window.fileToPostEdit()->text(), "run3.log");
-    EXPECT_EQ(server.nextLine(), "stored run3.log 1234");
-    EXPECT_EQ(readFile(inbox / "run3.log"), content);
+    struct Case {
+        const char* name;
+        std::size_t size;
+    };
+    // Later sends go over the data connection the first one opened. The
+    // last file is larger than one read chunk and the send queue together.
+    const Case cases[] = { { "run3.log", 1234 }, { "empty.log", 0 }, { "big.log", (9u << 20) + 7 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = bytesOf(c.size);
+        writeFile(outbox / c.name, content);
+        window.chooseFile(QString::fromStdString((outbox / c.name).string()));
+        EXPECT_EQ(window.fileSizeEdit()->text(), QString::number(c.size));
+        ASSERT_TRUE(send(outbox / c.name)) << (dialogs.messages.empty() ? "" : dialogs.messages.back());
+        EXPECT_EQ(window.fileToPostEdit()->text(), c.name);
+        EXPECT_EQ(server.nextLine(), QString("stored %1 %2").arg(c.name).arg(c.size));
+        ASSERT_EQ(fs::file_size(inbox / c.name), c.size);
+        EXPECT_TRUE(readFile(inbox / c.name) == content) << "the bytes differ";
+    }
 
-    // The second send goes over the data connection the first one opened.
-    ASSERT_TRUE(send(outbox / "empty.log"));
-    EXPECT_EQ(window.fileSizeEdit()->text(), "0");
-    EXPECT_EQ(server.nextLine(), "stored empty.log 0");
-    EXPECT_TRUE(fs::exists(inbox / "empty.log"));
-    EXPECT_EQ(fs::file_size(inbox / "empty.log"), 0u);
-
-    EXPECT_EQ(window.simulationLines()->toPlainText(), "File Sent\nFile Sent");
+    EXPECT_EQ(window.simulationLines()->toPlainText(), "File Sent\nFile Sent\nFile Sent");
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(server.pendingLines().isEmpty());
 }

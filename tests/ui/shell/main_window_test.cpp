@@ -7,6 +7,7 @@
 #include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/capture/capture_area_form.h"
+#include "ui/capture/recovery_offer.h"
 #include "ui/capture/tray_icon.h"
 #include "ui/editor/before_image_pane.h"
 #include "ui/editor/capture_window.h"
@@ -489,6 +490,25 @@ TEST_F(MainWindowTest, EditorMenuFollowsTheEditPageAndItsKeysReachTheUndoStack)
     EXPECT_FALSE(editorBar->isVisible());
     press(tree, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(fail.text(), "fail=\"1\"") << "the Editor keys act only while its menu is enabled";
+}
+
+TEST_F(MainWindowTest, AStoppedRecoveryJournalIsSaidInTheStatusPanel)
+{
+    TempDir journals;
+    ui::RecoveryOffer& offer = *window.recoveryOffer();
+    offer.setRoot(journals.path);
+    core::CaptureSession session;
+    core::Capture& capture = session.capture();
+    ASSERT_TRUE(offer.recordingStarted(session).isEmpty());
+    const fs::path journal = offer.currentJournal();
+    fs::remove_all(journal);
+    core::AddEventsNode(capture, "event", "0", "0", "LeftButtonDown", "1", "2", "-1", "0", "0", "0", "1", " ");
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.statusPanelText().isEmpty(); }, 10000));
+    EXPECT_EQ(window.statusPanelText(),
+        "Recovery journal stopped: The folder \"" + QString::fromStdString(journal.string())
+            + "\" was removed. The recording goes on in memory.");
+    offer.captureClosed(capture);
 }
 
 TEST_F(MainWindowTest, TrayFollowsTheRecorder)
