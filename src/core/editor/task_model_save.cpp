@@ -83,6 +83,24 @@ std::vector<std::string> closedProcessedDocument(
     return lines;
 }
 
+TaskModelTexts taskModelTexts(
+    const TreeNode& taskTree, const TaskModelHeader& header, TaskModelWriterState& state, const std::string& usiName)
+{
+    TaskModelTexts texts;
+    texts.usi = joinLines(SaveTreeViewToXML3(taskTree, header, state));
+    pugi::xml_document model;
+    parseXmlText(model, texts.usi, usiName);
+    texts.rebuilt = std::make_unique<TreeNode>();
+    try {
+        XMLToTree(model.document_element(), *texts.rebuilt);
+    } catch (const Error& e) {
+        throw Error("\"" + usiName + "\": " + e.what());
+    }
+    // Written from the rebuilt tree, where mapped events are element nodes.
+    texts.scenario = joinLines(SaveTreeViewToXML4(*texts.rebuilt, header, state));
+    return texts;
+}
+
 TaskModelSaveResult saveTaskModel(const fs::path& folder, const std::string& name, TreeNode& taskTree,
     std::vector<std::string>& processedDocument, const TreeNode& eventTree, const TaskModelHeader& header,
     TaskModelWriterState& state)
@@ -109,20 +127,10 @@ TaskModelSaveResult saveTaskModel(const fs::path& folder, const std::string& nam
     stage(folder / (name + ".events"), joinLines(events));
 
     const fs::path usiFile = folder / (name + ".usi");
-    const std::string usiText = joinLines(SaveTreeViewToXML3(taskTree, header, next));
-    stage(usiFile, usiText);
-    pugi::xml_document model;
-    parseXmlText(model, usiText, usiFile.string());
-    auto rebuilt = std::make_unique<TreeNode>();
-    try {
-        XMLToTree(model.document_element(), *rebuilt);
-    } catch (const Error& e) {
-        throw Error("\"" + usiFile.string() + "\": " + e.what());
-    }
-
-    const std::string scenario = joinLines(SaveTreeViewToXML4(*rebuilt, header, next));
-    stage(folder / "_scenario.xml", scenario);
-    stage(folder / (name + "_scenario.xml"), scenario);
+    TaskModelTexts texts = taskModelTexts(taskTree, header, next, usiFile.string());
+    stage(usiFile, texts.usi);
+    stage(folder / "_scenario.xml", texts.scenario);
+    stage(folder / (name + "_scenario.xml"), texts.scenario);
 
     stage(folder / (name + ".tree"), treeText(eventTree));
 
@@ -142,7 +150,7 @@ TaskModelSaveResult saveTaskModel(const fs::path& folder, const std::string& nam
 
     files.commit();
     processedDocument = std::move(events);
-    adoptChildren(taskTree, std::move(rebuilt));
+    adoptChildren(taskTree, std::move(texts.rebuilt));
     state = next;
     return result;
 }

@@ -8,6 +8,7 @@
 #include "core/storage/atomic_file.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,18 @@ struct TaskModelSaveResult {
     // files are written all the same.
     std::string logUpdateError;
 };
+
+// What one save writes into N.usi and the scenario files, and the
+// task-model tree rebuilt from the former; nothing is written to disk.
+// Updates state as the writers do. Throws Error naming usiName when the
+// written model cannot be read back.
+struct TaskModelTexts {
+    std::string usi;
+    std::string scenario;
+    std::unique_ptr<TreeNode> rebuilt;
+};
+TaskModelTexts taskModelTexts(
+    const TreeNode& taskTree, const TaskModelHeader& header, TaskModelWriterState& state, const std::string& usiName);
 
 // The whole save into folder for project `name`: closes processedDocument
 // with "</simulation>" when it does not end with it, writes N.events, N.usi
