@@ -3,7 +3,9 @@
 #include "core/capture/event_records.h"
 #include "core/editor/task_model_writer.h"
 #include "core/editor/xml_line_escaping.h"
+#include "core/storage/utf8_text.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -21,14 +23,14 @@ public:
 
     std::vector<std::string> write(const TreeNode& root)
     {
-        m_lines.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        addLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         for (TreeNode* node = root.firstChild(); node; node = node->nextSibling())
             ProcessTreeItem4(*node);
         openRoot();
         // TaskRuleEnding may be ">" from an earlier save while no taskrule is open now.
         if (m_state.TaskRuleEnding == ">" && m_ruleOpen)
             closeRule();
-        m_lines.push_back("</scenario>");
+        addLine("</scenario>");
         return std::move(m_lines);
     }
 
@@ -48,7 +50,7 @@ private:
                 m_state.LastOpenTag = "taskrule";
                 m_ruleOpen = true;
             }
-            m_lines.push_back(taskRuleLine(node, m_state.TaskRuleEnding));
+            addLine(taskRuleLine(node, m_state.TaskRuleEnding));
             // Its own events first: those mapped after nested tasks would
             // otherwise land in the last nested task's rule.
             for (TreeNode* child = node.firstChild(); child; child = child->nextSibling()) {
@@ -62,32 +64,45 @@ private:
             return;
         } else if (text.compare(0, 5, "event") == 0) {
             openRoot();
-            m_lines.push_back(text == "event" ? eventElementLine(node) : characterData(TakeString(node)));
+            addLine(text == "event" ? eventElementLine(node) : characterData(TakeString(node)));
         }
         for (TreeNode* child = node.firstChild(); child; child = child->nextSibling())
             ProcessTreeItem4(*child);
     }
 
-    // "<taskrule " and the task's first two children, which a task read
-    // from a model holds as its id and name; a child that is no attribute
-    // is left out, so a task with fewer gives what it has.
+    // "<taskrule " and the task's id and name attributes, by which the
+    // player knows the task, wherever they stand among its children; a
+    // task lacking one gives its first other attributes instead, so a task
+    // with fewer gives what it has.
     static std::string taskRuleLine(const TreeNode& task, const std::string& ending)
     {
-        std::string line = "<taskrule ";
-        std::string firstName;
-        for (int i = 0; i < std::min(2, task.childCount()); ++i) {
-            const std::optional<std::string> attribute = attributeFromText(task.child(i).text());
+        std::vector<std::string> attributes;
+        std::vector<std::string> names;
+        for (TreeNode* child = task.firstChild(); child; child = child->nextSibling()) {
+            std::optional<std::string> attribute = attributeFromText(child->text());
             if (!attribute)
                 continue;
             std::string name = attribute->substr(0, attribute->find('='));
-            if (firstName.empty()) {
-                firstName = std::move(name);
-            } else {
-                if (name == firstName)
-                    continue;
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                continue;
+            names.push_back(std::move(name));
+            attributes.push_back(std::move(*attribute));
+        }
+        std::vector<size_t> chosen;
+        for (std::string_view wanted : { "id", "name" }) {
+            const auto at = std::find(names.begin(), names.end(), wanted);
+            if (at != names.end())
+                chosen.push_back(static_cast<size_t>(at - names.begin()));
+        }
+        for (size_t i = 0; i < attributes.size() && chosen.size() < 2; ++i) {
+            if (std::find(chosen.begin(), chosen.end(), i) == chosen.end())
+                chosen.push_back(i);
+        }
+        std::string line = "<taskrule ";
+        for (size_t k = 0; k < chosen.size(); ++k) {
+            if (k > 0)
                 line += ' ';
-            }
-            line += *attribute;
+            line += attributes[chosen[k]];
         }
         line += ending;
         return line;
@@ -101,9 +116,12 @@ private:
         m_rootWritten = true;
     }
 
+    // The tree's text is single-byte; the file is UTF-8.
+    void addLine(std::string_view line) { m_lines.push_back(latin1ToUtf8(line)); }
+
     void closeRule()
     {
-        m_lines.push_back("</taskrule>");
+        addLine("</taskrule>");
         m_state.LastOpenTag.clear();
         m_ruleOpen = false;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-// The scenario file: per task one "taskrule" element, holding the events
-// mapped onto that task. It is written from the tree rebuilt from the task
+// The scenario file, in UTF-8: per task one "taskrule" element, holding the
+// events mapped onto that task. It is written from the tree rebuilt from the task
 // model file, where mapped events are "event" element nodes.
 
 #include "core/editor/task_model_save.h"

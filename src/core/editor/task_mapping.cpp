@@ -2,6 +2,7 @@
 
 #include "core/capture/event_records.h"
 #include "core/editor/task_model_reader.h"
+#include "core/editor/task_model_writer.h"
 #include "core/editor/tree_node.h"
 #include "core/shell/error.h"
 #include "core/shell/program_state.h"
@@ -27,16 +28,33 @@ TaskDrop taskDropOutcome(ProgramState& state, const TreeNode* target)
     return TaskDrop::Mapped;
 }
 
+namespace {
+
+// The event a selected row belongs to: the top-level node above it, or the
+// row itself when it is one. An attribute row alone would map a bare "/>".
+const TreeNode* eventOf(const TreeNode* row)
+{
+    while (row && row->parent() && row->parent()->parent())
+        row = row->parent();
+    return row && row->parent() ? row : nullptr;
+}
+
+} // namespace
+
 TaskMapping planTaskMapping(const std::vector<TreeNode*>& selection, const std::vector<std::string>& simulationLines,
     const std::vector<std::string>& processedDocument)
 {
     TaskMapping mapping;
     const bool closed = !processedDocument.empty() && processedDocument.back() == kSimulationClosingLine;
     mapping.linePosition = closed ? processedDocument.size() - 1 : processedDocument.size();
-    for (const TreeNode* node : selection) {
-        if (!node)
+    std::vector<const TreeNode*> events;
+    for (const TreeNode* row : selection) {
+        const TreeNode* event = eventOf(row);
+        // An event and its rows selected together, or two of its rows, map it once.
+        if (!event || std::find(events.begin(), events.end(), event) != events.end())
             continue;
-        const std::string line = TakeString(*node);
+        events.push_back(event);
+        const std::string line = eventElementLine(*event);
         mapping.childTexts.push_back(line);
         // A capture without any simulation line has no header to give.
         if (processedDocument.empty() && mapping.lines.empty() && !simulationLines.empty())

@@ -38,17 +38,20 @@ TaskDrop taskDropOutcome(ProgramState& state, const TreeNode* target);
 
 // What one drop adds, kept so that it can be applied again and taken back.
 struct TaskMapping {
-    // Texts of the new last children of the task, one per selected node.
+    // Texts of the new last children of the task, one per mapped event.
     std::vector<std::string> childTexts;
     // Where the lines go in the processed simulation document.
     size_t linePosition = 0;
-    // The simulation header when the document was empty, then one line per node.
+    // The simulation header when the document was empty, then one line per event.
     std::vector<std::string> lines;
 };
 
-// The mapping of the selected nodes, in selection order. A processed document
-// that is already closed by "</simulation>" (after a save) gets the new lines
-// before its closing line, so that it stays one well-formed document.
+// The mapping of the events of the selected rows, in selection order: an
+// event row stands for itself, an attribute row for its event, and each
+// event is mapped once. Each line is built from the event's attribute
+// children with their values escaped. A processed document that is already
+// closed by "</simulation>" (after a save) gets the new lines before its
+// closing line, so that it stays one well-formed document.
 TaskMapping planTaskMapping(const std::vector<TreeNode*>& selection, const std::vector<std::string>& simulationLines,
     const std::vector<std::string>& processedDocument);
 void applyTaskMapping(const TaskMapping& mapping, TreeNode& task, std::vector<std::string>& processedDocument);

@@ -3,6 +3,7 @@
 #include "core/shell/error.h"
 #include "core/storage/atomic_file.h"
 #include "core/storage/tree_text.h"
+#include "core/storage/utf8_text.h"
 #include "core/storage/xml_text.h"
 
 #include <string_view>
@@ -17,21 +18,24 @@ bool isText(const pugi::xml_node& node) { return node.type() == pugi::node_pcdat
 
 std::unique_ptr<TreeNode> nodeFor(const pugi::xml_node& element)
 {
-    const std::string_view name = element.name();
+    // The file is UTF-8; the tree holds single-byte text.
+    const std::string name = utf8ToLatin1(element.name());
     const pugi::xml_node first = element.first_child();
     std::unique_ptr<TreeNode> node;
-    if (first && !first.next_sibling() && isText(first))
-        node = std::make_unique<TreeNode>(std::string(name) + "=" + first.value(), kTaskPlainIcon);
-    else if (name == "taskmodel")
-        node = std::make_unique<TreeNode>(std::string(name), kTaskModelIcon);
+    // A task, the model or an enabling stays what it is even with text
+    // inside: as "task=…" it could take no events and would lose its rule.
+    if (name == "taskmodel")
+        node = std::make_unique<TreeNode>(name, kTaskModelIcon);
     else if (name == "task")
-        node = std::make_unique<TreeNode>(std::string(name), kTaskIcon);
+        node = std::make_unique<TreeNode>(name, kTaskIcon);
     else if (name == "enabling")
-        node = std::make_unique<TreeNode>(std::string(name), kEnablingIcon);
+        node = std::make_unique<TreeNode>(name, kEnablingIcon);
+    else if (first && !first.next_sibling() && isText(first))
+        node = std::make_unique<TreeNode>(name + "=" + utf8ToLatin1(first.value()), kTaskPlainIcon);
     else
-        node = std::make_unique<TreeNode>(std::string(name), kTaskPlainIcon);
+        node = std::make_unique<TreeNode>(name, kTaskPlainIcon);
     for (const pugi::xml_attribute& attribute : element.attributes())
-        node->addChild(std::string(attribute.name()) + "=\"" + attribute.value() + "\"", kTaskPlainIcon);
+        node->addChild(utf8ToLatin1(attribute.name()) + "=\"" + utf8ToLatin1(attribute.value()) + "\"", kTaskPlainIcon);
     return node;
 }
 

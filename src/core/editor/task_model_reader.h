@@ -2,7 +2,8 @@
 
 // Reading a task model file (".usi") into the task-model tree: one node per
 // element, its attributes as name="value" children before its child
-// elements. Text, comments and other non-element items give no node.
+// elements. Text, comments and other non-element items give no node. The
+// file's UTF-8 becomes the tree's single-byte text.
 
 #include "core/editor/tree_node.h"
 
@@ -20,9 +21,10 @@ inline constexpr int kTaskModelIcon = 3;
 
 // Adds the subtree of xmlNode as a new last child of parent; pass the
 // tree's invisible root to add a top-level node. An element holding only a
-// text becomes "name=text". Adds nothing when xmlNode is no element. Throws
-// Error, leaving parent as it was, when the subtree would nest deeper than a
-// saved tree can be read back.
+// text becomes "name=text", unless it is a taskmodel, task or enabling.
+// Adds nothing when xmlNode is no element. Throws Error, leaving parent as
+// it was, when the subtree would nest deeper than a saved tree can be read
+// back.
 void XMLToTree(const pugi::xml_node& xmlNode, TreeNode& parent);
 
 // Empties taskTree (an invisible root) and fills it from the root element of

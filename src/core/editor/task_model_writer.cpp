@@ -3,6 +3,7 @@
 #include "core/capture/event_records.h"
 #include "core/capture/report_log.h"
 #include "core/editor/xml_line_escaping.h"
+#include "core/storage/utf8_text.h"
 #include "core/storage/xml_text.h"
 
 #include <algorithm>
@@ -57,6 +58,11 @@ bool isTypeLine(std::string_view text)
     return startsWith(text, "type=\"abstraction\"") || startsWith(text, "type=\"interaction\"");
 }
 
+// A row of a task that the mapping added or a save rebuilt: written right
+// after the task's start tag, so that it stays in that task and not in a
+// subtask that comes before it.
+bool isMappedEvent(const std::string& text) { return text == "event" || tagName(text) == "event"; }
+
 class TaskModelTextWriter {
 public:
     TaskModelTextWriter(const TaskModelHeader& header, TaskModelWriterState& state)
@@ -69,13 +75,12 @@ public:
     {
         m_state.LastOpenTag.clear();
         m_state.LastOpenLevel = 0;
-        m_lines.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        addLine("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
         for (TreeNode* node = root.firstChild(); node; node = node->nextSibling())
             ProcessTreeItem(*node, 0);
-        closeStartTag();
         openRoot();
         while (!m_open.empty()) {
-            m_lines.push_back("</" + m_open.back().tag + ">");
+            addLine("</" + m_open.back().tag + ">");
             m_open.pop_back();
         }
         return std::move(m_lines);
@@ -90,53 +95,96 @@ private:
     void ProcessTreeItem(const TreeNode& node, int level)
     {
         const std::string& text = node.text();
-        if (m_startTagOpen && !isTypeLine(text) && addAttribute(text)) {
-            // Inside a start tag every name="value" text is an attribute,
-            // whatever its name: a "sourceId" or "event…" row there would break the tag.
-        } else if (text == "taskmodel") {
+        if (text == "task") {
+            writeTask(node, level);
+            return;
+        }
+        if (text == "taskmodel") {
             // A second header would start a second root; the node's attributes still follow as plain lines.
             openRoot();
-        } else if (text == "task") {
-            closeFrom(level);
-            openRoot();
-            m_lines.push_back("<task ");
-            m_open.push_back({ "task", level });
-            m_startTagOpen = true;
-            m_startTagNames.clear();
-            m_state.LastOpenTag = "task";
-            m_state.LastOpenLevel = level;
         } else if (startsWith(text, "event")) {
-            addContent(text == "event" ? eventElementLine(node) : characterData(TakeString(node)));
-            if (text.size() > 6)
-                return;
+            addContent(level, text == "event" ? eventElementLine(node) : characterData(TakeString(node)));
         } else if (isTypeLine(text)) {
-            if (m_startTagOpen && addAttribute(text)) {
-                m_lines.back() += '>';
-                m_startTagOpen = false;
-            } else {
-                addContent(characterData(text + ">"));
-            }
+            addContent(level, characterData(text + ">"));
         } else if (startsWith(text, "enabling")) {
             closeFrom(level);
             openRoot();
-            m_lines.push_back("<enabling>");
+            addLine("<enabling>");
             m_open.push_back({ "enabling", level });
             m_state.LastOpenLevel = level;
             m_state.LastOpenTag = "enabling";
         } else if (startsWith(text, "source") || startsWith(text, "target")) {
             if (startsWith(text, "sourceId") || startsWith(text, "targetId")) {
                 const std::optional<std::string> attribute = attributeFromText(text);
-                addContent(attribute ? "<" + text.substr(0, 6) + " " + *attribute + " />" : characterData(text));
+                addContent(level, attribute ? "<" + text.substr(0, 6) + " " + *attribute + " />" : characterData(text));
             }
         } else if (startsWith(text, "<")) {
             // An event mapped since the last save: its element line as the mapping built it.
             const std::optional<std::string> tag = wellFormedTagLine(text, TagEnd::Empty);
-            addContent(tag ? *tag : storedCharacterData(text));
+            addContent(level, tag ? *tag : storedCharacterData(text));
         } else {
-            addContent(characterData(text));
+            addContent(level, characterData(text));
         }
+        // Everything below a row is written, also below rows that are text:
+        // a task there would otherwise be lost.
         for (TreeNode* child = node.firstChild(); child; child = child->nextSibling())
             ProcessTreeItem(*child, level + 1);
+    }
+
+    // "<task ", one line per attribute child wherever it stands among the
+    // children, the type attribute last closing the start tag with ">"
+    // (">" alone without one), then the mapped events, then the other
+    // children in order.
+    void writeTask(const TreeNode& task, int level)
+    {
+        closeFrom(level);
+        openRoot();
+        addLine("<task ");
+        m_open.push_back({ "task", level });
+        m_state.LastOpenTag = "task";
+        m_state.LastOpenLevel = level;
+
+        std::vector<const TreeNode*> attributes;
+        const TreeNode* type = nullptr;
+        std::vector<std::string> names;
+        auto takeName = [&names](const std::string& text) {
+            const std::string name = text.substr(0, text.find('='));
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                return false;
+            names.push_back(name);
+            return true;
+        };
+        for (TreeNode* child = task.firstChild(); child; child = child->nextSibling()) {
+            // Inside a start tag every name="value" text is an attribute,
+            // whatever its name: a "sourceId" or "event…" row there would break the tag.
+            if (!attributeFromText(child->text()) || !takeName(child->text()))
+                continue;
+            if (isTypeLine(child->text()))
+                type = child;
+            else
+                attributes.push_back(child);
+        }
+        for (const TreeNode* attribute : attributes)
+            addLine(*attributeFromText(attribute->text()));
+        addLine(type ? *attributeFromText(type->text()) + ">" : ">");
+
+        auto isAttribute = [&](const TreeNode* child) {
+            return child == type || std::find(attributes.begin(), attributes.end(), child) != attributes.end();
+        };
+        for (TreeNode* child = task.firstChild(); child; child = child->nextSibling()) {
+            if (!isAttribute(child) && isMappedEvent(child->text()))
+                ProcessTreeItem(*child, level + 1);
+        }
+        for (TreeNode* child = task.firstChild(); child; child = child->nextSibling()) {
+            if (isMappedEvent(child->text()))
+                continue;
+            if (!isAttribute(child)) {
+                ProcessTreeItem(*child, level + 1);
+                continue;
+            }
+            for (TreeNode* below = child->firstChild(); below; below = below->nextSibling())
+                ProcessTreeItem(*below, level + 2);
+        }
     }
 
     void openRoot()
@@ -148,57 +196,32 @@ private:
         m_rootWritten = true;
     }
 
-    // A task without a type attribute, or one whose attributes are followed
-    // by something else, would leave its start tag open.
-    void closeStartTag()
-    {
-        if (!m_startTagOpen)
-            return;
-        m_lines.push_back(">");
-        m_startTagOpen = false;
-    }
-
     // Closes the tasks and enablings opened at this level or deeper,
     // innermost first; the root stays open to the end.
     void closeFrom(int level)
     {
-        closeStartTag();
         while (m_open.size() > 1 && m_open.back().level >= level) {
-            m_lines.push_back("</" + m_open.back().tag + ">");
+            addLine("</" + m_open.back().tag + ">");
             m_open.pop_back();
         }
     }
 
-    // Adds text as an attribute line of the open start tag; false when it
-    // is none or its name is there already.
-    bool addAttribute(std::string_view text)
+    // A row's line goes into the element of its parent row, not into one
+    // that a sibling before it opened.
+    void addContent(int level, const std::string& line)
     {
-        std::optional<std::string> attribute = attributeFromText(text);
-        if (!attribute)
-            return false;
-        const std::string name = attribute->substr(0, attribute->find('='));
-        for (const std::string& earlier : m_startTagNames) {
-            if (earlier == name)
-                return false;
-        }
-        m_startTagNames.push_back(name);
-        m_lines.push_back(std::move(*attribute));
-        return true;
+        closeFrom(level);
+        openRoot();
+        addLine(line);
     }
 
-    void addContent(std::string line)
-    {
-        openRoot();
-        closeStartTag();
-        m_lines.push_back(std::move(line));
-    }
+    // The tree's text is single-byte; the file is UTF-8.
+    void addLine(std::string_view line) { m_lines.push_back(latin1ToUtf8(line)); }
 
     const TaskModelHeader& m_header;
     TaskModelWriterState& m_state;
     std::vector<std::string> m_lines;
     std::vector<OpenElement> m_open;
-    std::vector<std::string> m_startTagNames;
-    bool m_startTagOpen = false;
     bool m_rootWritten = false;
 };
 
@@ -214,19 +237,21 @@ std::string taskModelHeaderLine(const TaskModelHeader& header, std::string_view 
     line += '<';
     line.append(element);
     line += " id=\"";
-    appendXmlAttributeValue(line, header.LabelID);
+    appendXmlAttributeValue(line, latin1ToUtf8(header.LabelID));
     line += "\" name=\"";
-    appendXmlAttributeValue(line, header.LabelName);
+    appendXmlAttributeValue(line, latin1ToUtf8(header.LabelName));
     line += "\" description=\"";
-    appendXmlAttributeValue(line, header.LabelDescription);
+    appendXmlAttributeValue(line, latin1ToUtf8(header.LabelDescription));
     line += "\" ";
-    line += area ? *area : wellFormedAttributeList(header.LabelCaptureArea);
+    line += latin1ToUtf8(area ? *area : wellFormedAttributeList(header.LabelCaptureArea));
     line += ' ';
-    line += wellFormedAttributeList(header.LabelResolution);
+    line += latin1ToUtf8(wellFormedAttributeList(header.LabelResolution));
     line += " diag=\"";
     line += formatScreenDiagonal(header.XMLScreenDiagonal);
     line += "\" path=\"";
-    appendXmlAttributeValue(line, std::filesystem::path(header.ActiveTaskModelpath).filename().string());
+    // A file name is in the file system's bytes, UTF-8 already.
+    appendXmlAttributeValue(
+        line, wellFormedUtf8(std::filesystem::path(header.ActiveTaskModelpath).filename().string()));
     line += "\" >";
     return line;
 }

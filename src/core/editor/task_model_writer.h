@@ -1,9 +1,9 @@
 #pragma once
 
-// The task model file (".usi") as the program writes it: one line per tree
-// node, a task's attribute children inside its start tag, the mapped events
-// inside their task, every other attribute child as a plain line that a
-// later read skips.
+// The task model file (".usi") as the program writes it, in UTF-8: one line
+// per tree node, a task's attribute children inside its start tag, the
+// mapped events inside their task, every other attribute child as a plain
+// line that a later read skips.
 
 #include "core/editor/task_model_save.h"
 #include "core/editor/tree_node.h"
@@ -15,14 +15,17 @@
 namespace gestalo::core {
 
 // The header line of the task model ("taskmodel") and scenario
-// ("scenario") files, with the capture's metadata and the model's file name.
+// ("scenario") files, with the capture's metadata and the model's file name,
+// in UTF-8 as the files hold it.
 std::string taskModelHeaderLine(const TaskModelHeader& header, std::string_view element);
 
 // XMLScreenDiagonal as the header writes it: "22", "21.5", always a point.
 std::string formatScreenDiagonal(double inches);
 
-// A mapped event node (text "event") as one element line, its attribute
-// children's values escaped; the element form of TakeString.
+// An event node as one element line built from its attribute children,
+// each value escaped, so that no typed text can reach into another
+// attribute; children that are no name="value", and names given twice, are
+// left out. The element form of TakeString, in the tree's single-byte text.
 std::string eventElementLine(const TreeNode& event);
 
 // The lines of the task model file for the tree below root (an invisible

@@ -84,24 +84,48 @@ struct AttributeStart {
 };
 
 // Where the name="value" pairs of text begin: a name after a blank,
-// followed by ="; a repeated name is taken as part of the value before it,
-// since an element may not carry one attribute twice.
+// followed by =". An element may not carry one attribute twice, so of a
+// name found more than once one occurrence is taken and the others are part
+// of the value before them. A line joined from attribute texts has a
+// closing quote before each of its own names, typed text seldom does: the
+// first such occurrence is taken, else the first one.
 std::vector<AttributeStart> attributeStarts(std::string_view text)
 {
-    std::vector<AttributeStart> starts;
+    struct Candidate {
+        AttributeStart start;
+        bool afterQuote;
+    };
+    std::vector<Candidate> candidates;
     for (size_t i = 0; i < text.size(); ++i) {
         if ((i > 0 && !isBlank(text[i - 1])) || !isNameStart(text[i]))
             continue;
         const size_t end = nameEnd(text, i);
         if (text.substr(end, 2) != "=\"")
             continue;
-        const std::string_view name = text.substr(i, end - i);
-        bool repeated = false;
-        for (const AttributeStart& s : starts)
-            repeated = repeated || text.substr(s.name, s.nameEnd - s.name) == name;
-        if (!repeated)
-            starts.push_back({ i, end });
+        size_t before = i;
+        while (before > 0 && isBlank(text[before - 1]))
+            --before;
+        candidates.push_back({ { i, end }, before == 0 || text[before - 1] == '"' });
         i = end;
+    }
+    auto sameName = [&text](const AttributeStart& a, const AttributeStart& b) {
+        return text.substr(a.name, a.nameEnd - a.name) == text.substr(b.name, b.nameEnd - b.name);
+    };
+    std::vector<AttributeStart> starts;
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        const Candidate& c = candidates[k];
+        bool taken = true;
+        for (size_t other = 0; other < candidates.size() && taken; ++other) {
+            if (other == k || !sameName(candidates[other].start, c.start))
+                continue;
+            // Another occurrence wins when it is after a quote and this one is
+            // not, or when both are alike and it comes first.
+            const bool otherBetter
+                = candidates[other].afterQuote != c.afterQuote ? candidates[other].afterQuote : other < k;
+            taken = !otherBetter;
+        }
+        if (taken)
+            starts.push_back(c.start);
     }
     return starts;
 }

@@ -29,11 +29,11 @@ enum class TagEnd {
     Start,
 };
 
-// A stored element line ("<event  id=… />" as the mapping builds it, or the
-// simulation header) with its attribute values made safe. Texts that are
-// already well-formed come back unchanged, references included, so the
-// repair can run on every save. nullopt when the line is no tag of that
-// kind.
+// A stored element line (a mapped event, which projects saved by earlier
+// versions hold joined from raw attribute texts, or the simulation header)
+// with its attribute values made safe. Texts that are already well-formed
+// come back unchanged, references included, so the repair can run on every
+// save. nullopt when the line is no tag of that kind.
 std::optional<std::string> wellFormedTagLine(std::string_view line, TagEnd end);
 
 // A run of name="value" pairs (such as x="0" y="0" w="10" h="10") made safe

@@ -208,7 +208,8 @@ TEST_F(RecorderTest, ShotsBeforeTheFirstEventCarryNothingOfTheRecordingBefore)
     snaps.clear();
 
     core::CaptureSizeList sizes;
-    core::prepareRecording(state, &capture, { 100, 100, 900, 700 }, { 1920, 1080 }, confiner, sizes);
+    core::OpenProject project;
+    core::prepareRecording(state, &capture, &project, { 100, 100, 900, 700 }, { 1920, 1080 }, confiner, sizes);
     start();
     key(platform::kKeyDown, kKeyF10);
     key(platform::kKeyUp, kKeyF10);

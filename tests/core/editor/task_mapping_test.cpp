@@ -9,6 +9,7 @@
 #include "core/storage/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <stdlib.h>
 
@@ -61,7 +62,15 @@ protected:
         task->addChild("id=\"t1\"");
     }
 
-    std::string line(int n) const { return TakeString(*events[static_cast<size_t>(n - 1)]); }
+    // The line a drop of event n adds.
+    static std::string line(int n)
+    {
+        return "<event  id=\"event" + std::to_string(n) + "\" time=\"" + std::to_string(n * 10)
+            + "\" type=\"LeftButtonDown\" description=\" \" x=\"5\" y=\"6\" key=\"-1\" text=\"0\" before=\"\" "
+              "after=\"\" x1=\"\" y1=\"\" x2=\"\" y2=\"\" fail=\"0\" immersive=\"0\" valid=\"1\"/>";
+    }
+
+    TreeNode* row(int event, int child) const { return &events[static_cast<size_t>(event - 1)]->child(child); }
 
     Capture capture;
     std::vector<TreeNode*> events;
@@ -105,6 +114,57 @@ TEST_F(TaskMappingTest, AddsOneChildAndOneLinePerSelectedNodeAndTakesThemBack)
         EXPECT_EQ(processed, c.processedBefore);
         ASSERT_EQ(task->childCount(), 1);
         EXPECT_EQ(task->child(0).text(), "id=\"t1\"");
+    }
+}
+
+// A drop of attribute rows once added a bare "/>", which a save turned
+// into the task's only text.
+TEST_F(TaskMappingTest, RowsOfTheSelectionMapTheirEventOnce)
+{
+    const std::string header = "<simulation id=\"c1\">";
+    struct Case {
+        const char* name;
+        std::vector<TreeNode*> selected;
+        std::vector<int> mapped; // event numbers
+    };
+    const Case cases[] = {
+        { "one attribute row", { row(2, 3) }, { 2 } },
+        { "rows of two events", { row(3, 0), row(1, 16) }, { 3, 1 } },
+        { "an event with its own rows", { events[0], row(1, 2), row(1, 5) }, { 1 } },
+        { "a row before its event", { row(3, 1), events[0], events[2] }, { 3, 1 } },
+        { "nothing selected", {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TaskMapping mapping = planTaskMapping(c.selected, { header }, {});
+        std::vector<std::string> lines;
+        for (int n : c.mapped)
+            lines.push_back(line(n));
+        EXPECT_EQ(mapping.childTexts, lines);
+        if (!lines.empty())
+            lines.insert(lines.begin(), header);
+        EXPECT_EQ(mapping.lines, lines);
+    }
+}
+
+TEST_F(TaskMappingTest, TypedTextStaysInsideItsAttribute)
+{
+    const char* const typed[] = { "x id=\"3", "a\" valid=\"0", "say \"hi\" <b> & more", "x=\"1\" y=\"2\"/>" };
+    for (const char* description : typed) {
+        SCOPED_TRACE(description);
+        // The description row holds the typed text as it is.
+        row(1, 3)->setText("description=\"" + std::string(description) + "\"");
+        const TaskMapping mapping = planTaskMapping({ events[0] }, {}, {});
+        ASSERT_EQ(mapping.childTexts.size(), 1u);
+
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_string(mapping.childTexts[0].c_str())) << mapping.childTexts[0];
+        const pugi::xml_node event = document.document_element();
+        EXPECT_STREQ(event.attribute("description").value(), description);
+        EXPECT_STREQ(event.attribute("id").value(), "event1");
+        EXPECT_STREQ(event.attribute("x").value(), "5");
+        EXPECT_STREQ(event.attribute("valid").value(), "1");
+        EXPECT_EQ(std::distance(event.attributes_begin(), event.attributes_end()), kAttributeChildCount);
     }
 }
 

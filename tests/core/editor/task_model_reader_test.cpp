@@ -77,13 +77,23 @@ INSTANTIATE_TEST_SUITE_P(Items, XmlToTree,
                         "   0 sourceId=\"t1\"\n"
                         "  0 target\n"
                         "   0 targetId=\"t2\"\n" },
-        // The text row comes first, whatever the element's name; attributes still follow.
-        ReadCase { "text_element", "<task lang=\"en\">Buy &amp; pay</task>", "0 task=Buy & pay\n 0 lang=\"en\"\n" },
+        // An element holding only a text is shown as name=text; attributes still follow.
+        ReadCase { "text_element", "<note lang=\"en\">Buy &amp; pay</note>", "0 note=Buy & pay\n 0 lang=\"en\"\n" },
+        // A task stays a task, which events can be mapped onto: its text is dropped.
+        ReadCase { "vocabulary_elements_with_only_text",
+            "<taskmodel id=\"7\">\nid=\"7\"\n<task id=\"t1\" type=\"interaction\">\n/>\n</task>"
+            "<enabling>x</enabling></taskmodel>",
+            "3 taskmodel\n 0 id=\"7\"\n 1 task\n  0 id=\"t1\"\n  0 type=\"interaction\"\n 2 enabling\n" },
         ReadCase { "cdata_is_text", "<note><![CDATA[a<b]]></note>", "0 note=a<b\n" },
         ReadCase { "mixed_content_drops_text", "<a>before<b>inner</b>after</a>", "0 a\n 0 b=inner\n" },
         ReadCase { "empty_element", "<enabling/>", "2 enabling\n" },
         ReadCase { "blank_only_text_is_no_text", "<taskmodel>\n   \n</taskmodel>", "3 taskmodel\n" },
         ReadCase { "names_compared_exactly", "<Task><TaskModel/></Task>", "0 Task\n 0 TaskModel\n" },
+        // The file is UTF-8; the tree holds single-byte text.
+        ReadCase { "utf8_read_as_single_byte",
+            "<caf\xC3\xA9 n\xC3\xA9=\"\xC3\xA9t\xC3\xA9\">\xE2\x82\xAC 5</caf\xC3\xA9>",
+            "0 caf\xE9=? 5\n 0 n\xE9=\"\xE9t\xE9\"\n" },
+        // As written by an earlier version.
         ReadCase { "single_byte_text_kept", "<a n=\"caf\xE9\">\xE9t\xE9</a>", "0 a=\xE9t\xE9\n 0 n=\"caf\xE9\"\n" }),
     [](const testing::TestParamInfo<ReadCase>& info) { return info.param.name; });
 

@@ -2,15 +2,18 @@
 
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
+#include "core/editor/task_mapping.h"
 #include "core/editor/task_model_reader.h"
 #include "core/editor/task_model_test_support.h"
 #include "core/shell/error.h"
 #include "core/shell/program_state.h"
 #include "core/storage/storage_test_support.h"
 #include "core/storage/tree_text.h"
+#include "core/storage/xml_text.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 using namespace gestalo::core;
@@ -37,6 +40,26 @@ const std::string kLog = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                          "</simActions>\r\n"
                          "</SimulationReport>\r\n";
 
+// The two events of the fixture as their mapping writes them.
+const std::string kEvent1Line = "<event  id=\"event1\" time=\"10\" type=\"LeftButtonDown\" description=\" \" x=\"5\" "
+                                "y=\"6\" key=\"-1\" text=\"0\" before=\"\" after=\"\" x1=\"\" y1=\"\" x2=\"\" y2=\"\" "
+                                "fail=\"0\" immersive=\"0\" valid=\"1\"/>";
+const std::string kEvent2Line = "<event  id=\"event2\" time=\"20\" type=\"KeyDown\" description=\"Q&amp;A &lt;b&gt; "
+                                "&quot;x&quot;\" x=\"\" y=\"\" key=\"97\" text=\"0\" before=\"\" after=\"\" x1=\"\" "
+                                "y1=\"\" x2=\"\" y2=\"\" fail=\"0\" immersive=\"0\" valid=\"0\"/>";
+
+const std::string kEventTreeText
+    = "event\r\n"
+      "\tid=\"event1\"\r\n\ttime=\"10\"\r\n\ttype=\"LeftButtonDown\"\r\n"
+      "\tdescription=\" \"\r\n\tx=\"5\"\r\n\ty=\"6\"\r\n\tkey=\"-1\"\r\n\ttext=\"0\"\r\n"
+      "\tbefore=\"\"\r\n\tafter=\"\"\r\n\tx1=\"\"\r\n\ty1=\"\"\r\n\tx2=\"\"\r\n\ty2=\"\"\r\n"
+      "\tfail=\"0\"\r\n\timmersive=\"0\"\r\n\tvalid=\"1\"\r\n"
+      "event\r\n"
+      "\tid=\"event2\"\r\n\ttime=\"20\"\r\n\ttype=\"KeyDown\"\r\n"
+      "\tdescription=\"Q&A <b> \"x\"\"\r\n\tx=\"\"\r\n\ty=\"\"\r\n\tkey=\"97\"\r\n\ttext=\"0\"\r\n"
+      "\tbefore=\"\"\r\n\tafter=\"\"\r\n\tx1=\"\"\r\n\ty1=\"\"\r\n\tx2=\"\"\r\n\ty2=\"\"\r\n"
+      "\tfail=\"0\"\r\n\timmersive=\"0\"\r\n\tvalid=\"0\"\r\n";
+
 // A capture with two recorded events and the model loaded, as the
 // capture window holds them when the operator saves.
 class TaskModelSave : public testing::Test {
@@ -60,16 +83,14 @@ protected:
         header = taskModelHeaderOf(capture, project, program);
     }
 
-    // Drops event i onto the task with the given id, as the mapping does.
+    // Drops event i onto the task with the given id.
     void map(int event, const std::string& taskId)
     {
-        const std::string text = TakeString(capture.eventTree().child(event));
         TreeNode* task = taskWithId(taskId);
         ASSERT_TRUE(task) << taskId;
-        task->addChild(text);
-        if (capture.MemoHidden.empty())
-            capture.MemoHidden.push_back(header.simulationHeader);
-        capture.MemoHidden.push_back(text);
+        const TaskMapping mapping
+            = planTaskMapping({ &capture.eventTree().child(event) }, capture.simulationLines(), capture.MemoHidden);
+        applyTaskMapping(mapping, *task, capture.MemoHidden);
     }
 
     TreeNode* taskWithId(const std::string& id)
@@ -111,22 +132,15 @@ TEST_F(TaskModelSave, WritesEveryFileWellFormedAndRebuildsTheTree)
             file("N.tree"), file("N.tsk"), file("N.log") }));
     EXPECT_EQ(result.logUpdateError, "");
     for (const auto& entry : fs::directory_iterator(folder.path())) {
-        if (entry.path().extension() != ".tree" && entry.path().extension() != ".tsk")
+        if (entry.path().extension() != ".tree" && entry.path().extension() != ".tsk") {
             EXPECT_EQ(xmlProblem(fileText(entry.path())), "") << entry.path();
+        }
     }
-    EXPECT_EQ(fileText(file("N.tree")), treeText(capture.eventTree()));
+    EXPECT_EQ(fileText(file("N.tree")), kEventTreeText);
     EXPECT_EQ(fileText(file("_scenario.xml")), fileText(file("N_scenario.xml")));
 
-    const std::string mapped2 = "<event  id=\"event2\" time=\"20\" type=\"KeyDown\" description=\"Q&amp;A &lt;b> "
-                                "&quot;x&quot;\" x=\"\" y=\"\" key=\"97\" text=\"0\" before=\"\" after=\"\" x1=\"\" "
-                                "y1=\"\" x2=\"\" y2=\"\" fail=\"0\" immersive=\"0\" valid=\"0\"/>";
-    // The scenario is written from the rebuilt tree, whose values are escaped in full.
-    const std::string scenario2 = "<event  id=\"event2\" time=\"20\" type=\"KeyDown\" description=\"Q&amp;A &lt;b&gt; "
-                                  "&quot;x&quot;\" x=\"\" y=\"\" key=\"97\" text=\"0\" before=\"\" after=\"\" x1=\"\" "
-                                  "y1=\"\" x2=\"\" y2=\"\" fail=\"0\" immersive=\"0\" valid=\"0\"/>";
     EXPECT_EQ(splitLines(fileText(file("N.events"))),
-        (std::vector<std::string> {
-            header.simulationHeader, TakeString(capture.eventTree().child(0)), mapped2, "</simulation>" }));
+        (std::vector<std::string> { header.simulationHeader, kEvent1Line, kEvent2Line, "</simulation>" }));
     EXPECT_EQ(capture.MemoHidden, splitLines(fileText(file("N.events"))));
 
     const std::vector<std::string> scenario = splitLines(fileText(file("N_scenario.xml")));
@@ -135,8 +149,7 @@ TEST_F(TaskModelSave, WritesEveryFileWellFormedAndRebuildsTheTree)
     EXPECT_EQ(splitLines(fileText(file("N.usi")))[1], kTaskModelHeaderLine);
     EXPECT_EQ(std::vector<std::string>(scenario.begin() + 2, scenario.end()),
         (std::vector<std::string> { "<taskrule id=\"t1\" name=\"Log in\"/>", "<taskrule id=\"t2\" name=\"Type name\">",
-            TakeString(capture.eventTree().child(0)), scenario2, "</taskrule>",
-            "<taskrule id=\"t3\" name=\"Buy &amp; pay\"/>", "</scenario>" }));
+            kEvent1Line, kEvent2Line, "</taskrule>", "<taskrule id=\"t3\" name=\"Buy &amp; pay\"/>", "</scenario>" }));
 
     // The mapped events are element nodes of the rebuilt tree now.
     const TreeNode* t2 = taskWithId("t2");
@@ -163,7 +176,7 @@ TEST_F(TaskModelSave, SecondSaveWritesTheEventLineThenItsAttributeTexts)
     save();
 
     const std::vector<std::string> usi = splitLines(fileText(file("N.usi")));
-    const auto line = std::find(usi.begin(), usi.end(), TakeString(capture.eventTree().child(0)));
+    const auto line = std::find(usi.begin(), usi.end(), kEvent1Line);
     ASSERT_NE(line, usi.end());
     EXPECT_EQ(std::vector<std::string>(line + 1, line + 4),
         (std::vector<std::string> { "id=\"event1\"", "time=\"10\"", "type=\"LeftButtonDown\"" }));
@@ -312,6 +325,186 @@ TEST(ProcessedDocumentLines, AnyMixGivesOneWellFormedDocument)
             text += line + "\n";
         ASSERT_EQ(xmlProblem(text), "") << text;
         EXPECT_EQ(closedProcessedDocument(written, ""), written) << text;
+    }
+}
+
+// The id="…" text among the node's children, empty when there is none.
+std::string idOf(const TreeNode& node)
+{
+    for (TreeNode* child = node.firstChild(); child; child = child->nextSibling()) {
+        if (child->text().rfind("id=\"", 0) == 0)
+            return child->text();
+    }
+    return {};
+}
+
+// The ids of the tasks (or taskrules) in the tree, sorted; those below rows
+// of every kind, since no task may be lost.
+std::vector<std::string> taskIds(const TreeNode& root, std::string_view element)
+{
+    std::vector<std::string> ids;
+    root.forEachDescendant([&](const TreeNode& node, int) {
+        if (node.text() == element && !idOf(node).empty())
+            ids.push_back(idOf(node));
+    });
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The ids of the events right below the task (or taskrule) with that id.
+std::vector<std::string> eventIds(const TreeNode& root, std::string_view element, const std::string& taskId)
+{
+    std::vector<std::string> ids;
+    root.forEachDescendant([&](const TreeNode& node, int) {
+        if (node.text() != element || idOf(node) != "id=\"" + taskId + "\"")
+            return;
+        for (TreeNode* child = node.firstChild(); child; child = child->nextSibling()) {
+            if (child->text() == "event")
+                ids.push_back(idOf(*child));
+        }
+    });
+    return ids;
+}
+
+using TaskEvents = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+struct SavedTexts {
+    std::string usi;
+    std::string scenario;
+};
+
+// Saves taskTree twice through save, as the operator does, and checks that
+// both files are well-formed UTF-8 and that each save keeps every task of
+// the tree, as a task in N.usi and a taskrule in the scenario, and the given
+// events in their tasks.
+template <class Save> void expectTasksKeptByTwoSaves(TreeNode& taskTree, const TaskEvents& events, Save&& save)
+{
+    const std::string input = treeText(taskTree);
+    const std::vector<std::string> ids = taskIds(taskTree, "task");
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("save " + std::to_string(round) + " of\n" + input);
+        const SavedTexts saved = save(taskTree);
+        for (const auto& [text, element] : { std::pair { &saved.usi, "task" }, { &saved.scenario, "taskrule" } }) {
+            ASSERT_EQ(xmlProblem(*text), "") << *text;
+            pugi::xml_document document;
+            parseXmlText(document, *text, element);
+            TreeNode read;
+            XMLToTree(document.document_element(), read);
+            EXPECT_EQ(taskIds(read, element), ids) << *text;
+            for (const auto& [task, expected] : events) {
+                std::vector<std::string> expectedIds;
+                for (const std::string& id : expected)
+                    expectedIds.push_back("id=\"" + id + "\"");
+                EXPECT_EQ(eventIds(read, element, task), expectedIds) << task << "\n" << *text;
+            }
+        }
+    }
+}
+
+struct SaveCase {
+    const char* name;
+    const char* tree;
+    TaskEvents events;
+};
+
+class TwoSaves : public testing::TestWithParam<SaveCase> { };
+
+TEST_P(TwoSaves, KeepEveryTaskWithItsEvents)
+{
+    const std::unique_ptr<TreeNode> tree = treeFrom(GetParam().tree);
+    TempFolder folder;
+    TaskModelWriterState state;
+    std::vector<std::string> processed;
+    const TreeNode eventTree;
+    expectTasksKeptByTwoSaves(*tree, GetParam().events, [&](TreeNode& taskTree) {
+        saveTaskModel(folder.path(), "N", taskTree, processed, eventTree, testHeader(), state, FileSync::None);
+        return SavedTexts { fileText(folder.path() / "N.usi"), fileText(folder.path() / "N_scenario.xml") };
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, TwoSaves,
+    testing::Values(SaveCase { "events_dropped_on_a_task_after_its_subtask",
+                        "taskmodel\n"
+                        "  task\n"
+                        "    id=\"p\"\n"
+                        "    name=\"Parent\"\n"
+                        "    type=\"abstraction\"\n"
+                        "    task\n"
+                        "      id=\"c\"\n"
+                        "      name=\"Child\"\n"
+                        "      type=\"interaction\"\n"
+                        "      <event  id=\"event1\"/>\n"
+                        "    <event  id=\"event2\"/>\n"
+                        "    <event  id=\"event3\"/>\n",
+                        { { "p", { "event2", "event3" } }, { "c", { "event1" } } } },
+        SaveCase { "type_before_the_other_attributes",
+            "taskmodel\n"
+            "  task\n"
+            "    type=\"interaction\"\n"
+            "    id=\"t1\"\n"
+            "    name=\"Pay\"\n"
+            "    <event  id=\"event1\"/>\n",
+            { { "t1", { "event1" } } } },
+        // What a drop of an attribute row used to add.
+        SaveCase { "task_whose_only_other_child_is_text",
+            "taskmodel\n"
+            "  task\n"
+            "    id=\"t1\"\n"
+            "    name=\"Pay\"\n"
+            "    type=\"interaction\"\n"
+            "    />\n",
+            { { "t1", {} } } },
+        SaveCase { "single_byte_names",
+            "taskmodel\n"
+            "  name=\"Caf\xE9\"\n"
+            "  task\n"
+            "    id=\"t\xE9\"\n"
+            "    name=\"Caf\xE9\"\n"
+            "    type=\"interaction\"\n"
+            "    <event  id=\"\xE9v1\" description=\"\xE9t\xE9\"/>\n",
+            { { "t\xE9", { "\xE9v1" } } } },
+        SaveCase { "typed_text_that_looks_like_attributes",
+            "taskmodel\n"
+            "  task\n"
+            "    id=\"t1\"\n"
+            "    type=\"interaction\"\n"
+            "    <event  id=\"event1\" description=\"x id=&quot;3\"/>\n"
+            "    <event  description=\"x id=\"3\" id=\"event2\"/>\n"
+            "    event\n"
+            "      id=\"event3\"\n"
+            "      description=\"x id=\"3\"\n",
+            { { "t1", { "event1", "event2", "event3" } } } }),
+    [](const testing::TestParamInfo<SaveCase>& info) { return info.param.name; });
+
+// Whatever mix of the vocabulary, odd texts and nesting a tree holds, two
+// saves keep every task.
+TEST(TwoSavesOfAnyTree, KeepEveryTask)
+{
+    const char* const texts[] = { "taskmodel", "task", "task", "task", "enabling", "source", "target", "event",
+        "type=\"abstraction\"", "type=\"interaction\"", "type=\"other\"", "id=\"t&1\"", "id=\"\xE9t\xE9\"",
+        "name=\"a \"b\" <c>\"", "name=\"Caf\xE9\"", "sourceId=\"t1\"", "targetId=\"a<b\"", "sourceIdX", "enablingX",
+        "events", "eventual=\"1\"", "<event  id=\"event1\" description=\"x<y & z\" valid=\"1\"/>",
+        "<event  id=\"event2\"", "/>", "<", "\"", "label=Q&A ]]> <b>", "" };
+    std::mt19937 random(12345);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 1000 && !HasFailure(); ++round) {
+        TreeNode root;
+        std::vector<std::pair<TreeNode*, int>> open { { &root, 0 } };
+        const int nodes = 1 + pick(30);
+        for (int i = 0; i < nodes; ++i) {
+            auto [parent, depth] = open[static_cast<size_t>(pick(static_cast<int>(open.size())))];
+            TreeNode& node = parent->addChild(texts[pick(std::size(texts))]);
+            if (depth < 6)
+                open.push_back({ &node, depth + 1 });
+        }
+        // The texts of a save without the disk, which would make a thousand rounds slow.
+        TaskModelWriterState state;
+        expectTasksKeptByTwoSaves(root, {}, [&state](TreeNode& taskTree) {
+            TaskModelTexts texts = composeTaskModel(taskTree, {}, testHeader(), state, "N.usi");
+            state = texts.next;
+            adoptChildren(taskTree, std::move(texts.rebuiltTaskTree));
+            return SavedTexts { std::move(texts.usiText), std::move(texts.scenarioText) };
+        });
     }
 }
 

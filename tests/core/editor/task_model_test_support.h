@@ -119,12 +119,46 @@ inline std::string strictProblem(std::string_view text)
     return {};
 }
 
+// Offset of the first byte that does not belong to well-formed UTF-8, or npos.
+inline size_t notUtf8At(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        size_t length = 1;
+        unsigned char low = 0x80, high = 0xBF; // range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80; // overlong
+            high = lead == 0xED ? 0x9F : 0xBF; // surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80; // overlong
+            high = lead == 0xF4 ? 0x8F : 0xBF; // beyond U+10FFFF
+        } else if (lead >= 0x80) {
+            return i;
+        }
+        if (i + length > text.size())
+            return i;
+        for (size_t k = 1; k < length; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
+                return i;
+        }
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
 } // namespace detail
 
-// Empty when the text is well-formed XML with one root element, otherwise
-// the reason. pugixml alone is lenient about several of these.
+// Empty when the text is well-formed XML in UTF-8 with one root element,
+// otherwise the reason. pugixml alone is lenient about several of these.
 inline std::string xmlProblem(const std::string& text)
 {
+    if (const size_t at = detail::notUtf8At(text); at != std::string_view::npos)
+        return "not UTF-8 at offset " + std::to_string(at);
     pugi::xml_document document;
     const pugi::xml_parse_result result
         = document.load_string(text.c_str(), pugi::parse_default | pugi::parse_declaration);

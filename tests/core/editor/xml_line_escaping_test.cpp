@@ -51,8 +51,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, StoredTagLine,
             "<event  description=\"say &quot;hi&quot; now\" valid=\"1\"/>" },
         TagCase { "unknown_or_broken_references", "<event  a=\"&nbsp; &#0; &#x; &amp\"/>", TagEnd::Empty,
             "<event  a=\"&amp;nbsp; &amp;#0; &amp;#x; &amp;amp\"/>" },
-        TagCase { "value_that_looks_like_a_repeated_attribute", "<event  description=\"x id=\"3\" id=\"event1\"/>",
-            TagEnd::Empty, "<event  description=\"x\" id=\"3&quot; id=&quot;event1\"/>" },
+        // Typed text holding name="…" of another attribute: a line joined
+        // from attribute texts has a quote before each of its own names.
+        TagCase { "typed_name_of_a_later_attribute", "<event  description=\"x id=\"3\" id=\"event1\"/>", TagEnd::Empty,
+            "<event  description=\"x id=&quot;3\" id=\"event1\"/>" },
+        TagCase { "typed_name_of_an_earlier_attribute",
+            "<event  id=\"event1\" description=\"x valid=\"0\" x=\"5\" valid=\"1\"/>", TagEnd::Empty,
+            "<event  id=\"event1\" description=\"x valid=&quot;0\" x=\"5\" valid=\"1\"/>" },
         TagCase { "missing_closing_quote", "<event  id=\"event1\" text=\"0/>", TagEnd::Empty,
             "<event  id=\"event1\" text=\"0\"/>" },
         // A child whose text was typed without name="…" cannot stand in a tag.

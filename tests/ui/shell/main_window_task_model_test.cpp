@@ -1,7 +1,6 @@
 // The Editor's task-model commands through the main window: loading into the
 // active capture window, and saving into its project folder.
 
-#include "core/editor/task_mapping.h"
 #include "core/shell/program_state.h"
 #include "core/storage/project_writer.h"
 #include "core/storage/storage_test_support.h"
@@ -136,7 +135,9 @@ TEST_F(MainWindowTaskModelTest, SavingACaptureWithoutAProjectFolderWritesNothing
     window.action("SaveSimulationFileEmptyScenario1")->trigger();
 
     EXPECT_TRUE(answerer.seen.isEmpty());
-    EXPECT_THAT(dialogs.messages, ElementsAre(std::string(core::kSaveProjectFirstMessage)));
+    EXPECT_THAT(dialogs.messages,
+        ElementsAre("This capture has no project folder yet. Save the project first (Capture > Save as...), then "
+                    "save the task model."));
     EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator())), files);
     EXPECT_FALSE(fs::exists(folder / "proj.usi"));
 }
