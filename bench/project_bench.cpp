@@ -3,18 +3,18 @@
 //   save_3000_snapshots_s, open_3000_snapshots_s, rss_after_open_mb (and the
 //   JPEG bytes, the figure the memory target is set against)
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "core/storage/memory_usage.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/x11/x11_screen_grabber.h"
 #include "platform/x11/x11_system_info.h"
+#include "ui/common/app_context.h"
 #include "ui/editor/capture_window.h"
-#include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
 
 #include <QApplication>

@@ -10,11 +10,11 @@
 //   journal_on_event_ms_median, journal_on_event_ms_p99,
 //   journal_on_off_median_ratio, journal_on_off_p99_ratio, journal_lag_ms_p99
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/journal_recorder.h"
-#include "core/capture/recording_journal.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
+#include "core/storage/recording_journal.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/qt/qt_event_loop.h"
@@ -93,7 +93,8 @@ int main(int argc, char** argv)
     core::BitmapList snaps;
     test::RecordingHost host;
     test::RecordingTray tray;
-    core::JournalRecorder recorder(state, core::RecorderPlatform { input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop }, host, tray);
+    core::JournalRecorder recorder(state,
+        core::RecorderPlatform { input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop }, host, tray);
 
     // Warm the grabber's buffers, then measure from a settled baseline.
     for (int i = 0; i < 8; ++i)

@@ -2,16 +2,16 @@
 // program's real windows, rendered offscreen:
 //   make_guide <guide.md> <out.pdf> [<frames folder>]
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/capture/capture_area_form.h"
+#include "ui/common/app_context.h"
 #include "ui/editor/capture_window.h"
-#include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
 
 #include <QApplication>

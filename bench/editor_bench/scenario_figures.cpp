@@ -7,11 +7,11 @@
 
 #include "figures.h"
 
+#include "core/base/atomic_file.h"
+#include "core/base/tree_text.h"
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "core/editor/task_model_save.h"
-#include "core/storage/atomic_file.h"
-#include "core/storage/tree_text.h"
 
 #include <stdlib.h>
 

@@ -11,17 +11,17 @@
 
 #include "common/desktop_picture.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "core/capture/jpeg_codec.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "core/storage/memory_usage.h"
+#include "ui/common/thumbnail_cache.h"
 #include "ui/editor/capture_window.h"
 #include "ui/editor/image_strip.h"
 #include "ui/editor/image_strip_model.h"
 #include "ui/fake_app_context.h"
-#include "ui/visual/thumbnail_cache.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,11 +6,11 @@
 //   record arrives), late_before_shots of 100 presses on a client that
 //   repaints at once, grab_800x600_ms_median.
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/journal_recorder.h"
 #include "core/capture/jpeg_codec.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/qt/qt_event_loop.h"
@@ -103,7 +103,8 @@ ClickFigures pressClient(
     test::RecordingHost host;
     test::RecordingTray tray;
     tray.balloonsAccepted = false;
-    core::JournalRecorder recorder(state, core::RecorderPlatform { *input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop }, host, tray);
+    core::JournalRecorder recorder(state,
+        core::RecorderPlatform { *input, *keyboard, *grabber, confiner, sound, dialogs, clock, loop }, host, tray);
     if (mode == Recording::EarlyShots)
         recorder.setBeforeShots(beforeShots.get());
     if (mode != Recording::None)

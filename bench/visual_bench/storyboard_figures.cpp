@@ -10,10 +10,10 @@
 
 #include "common/desktop_picture.h"
 
+#include "core/base/tree_node.h"
 #include "core/capture/capture.h"
 #include "core/capture/jpeg_codec.h"
 #include "core/capture/snapshot_list.h"
-#include "core/editor/tree_node.h"
 #include "ui/fake_app_context.h"
 #include "ui/visual/storyboard_window.h"
 #include "ui/visual/zoom_view.h"

@@ -10,17 +10,17 @@
 // core::Error may leave the readers; anything else, and a project that
 // changes when saved and read again, aborts.
 
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
+#include "core/base/program_state.h"
+#include "core/base/tree_text.h"
 #include "core/capture/capture.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/error.h"
-#include "core/shell/program_state.h"
-#include "core/storage/atomic_file.h"
 #include "core/storage/bitmap_list_file.h"
 #include "core/storage/bmp_file.h"
 #include "core/storage/color_text.h"
 #include "core/storage/project_reader.h"
 #include "core/storage/project_writer.h"
-#include "core/storage/tree_text.h"
 
 #include <unistd.h>
 

@@ -3,11 +3,11 @@
 // The windows around the recorder, as tests and benchmarks see them: they
 // remember what the recorder asked of them.
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/journal_recorder.h"
 #include "core/capture/recorder_host.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
 
 #include <string>

@@ -3,12 +3,12 @@
 // The program-wide objects a window is built with, all of them fakes or
 // plain in-memory state, for widgets tests.
 
+#include "core/base/program_state.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
 #include "core/session/capture_session.h"
-#include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
-#include "ui/shell/app_context.h"
+#include "ui/common/app_context.h"
 
 namespace gestalo::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
 #include "core/storage/project_writer.h"
 #include "core/storage/storage_test_support.h"
 #include "platform/fake/fake_platform.h"

@@ -4,7 +4,7 @@
 // to it, storage fills and reads it, and the window follows its changes
 // through CaptureListener.
 
-#include "core/editor/tree_node.h"
+#include "core/base/tree_node.h"
 #include "platform/screen_grabber.h"
 
 #include <memory>

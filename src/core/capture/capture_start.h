@@ -4,7 +4,7 @@
 // offers, the capture area and simulation header set by "Record", and the
 // countdown to the recorder's start. The window only shows and forwards.
 
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
 #include "platform/screen_grabber.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "core/capture/event_records.h"
 
+#include "core/base/tree_node.h"
+#include "core/base/xml_text.h"
 #include "core/capture/capture.h"
-#include "core/editor/tree_node.h"
-#include "core/storage/xml_text.h"
 
 #include <array>
 #include <charconv>

@@ -5,7 +5,7 @@
 // document and the action line of the report log. The texts are file formats
 // read by other programs, so every blank and spelling below is deliberate.
 
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
 
 #include <cstdint>
 #include <span>

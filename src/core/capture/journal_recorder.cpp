@@ -1,9 +1,9 @@
 #include "core/capture/journal_recorder.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "core/system/tone_generator.h"
 #include "platform/before_shot_source.h"
 #include "platform/clock.h"

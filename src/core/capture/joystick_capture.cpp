@@ -1,12 +1,12 @@
 #include "core/capture/joystick_capture.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "core/capture/recorder_host.h"
 #include "core/capture/report_log.h"
 #include "core/capture/self_capture.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "platform/clock.h"
 
 #include <algorithm>
@@ -155,8 +155,8 @@ void JoystickCapturer::JoyButton(int ButtonOrder, bool down)
         global->reportLog.appendAction(action);
         global->capture.appendActivityLine(activity);
         global->capture.appendSimulationLine(task);
-        AddEventsNode(global->capture, "event", number, line.time, m_state.EventFriendlyName, line.x, line.y, "-1",
-            "0", "0", "0", "1", " ");
+        AddEventsNode(global->capture, "event", number, line.time, m_state.EventFriendlyName, line.x, line.y, "-1", "0",
+            "0", "0", "1", " ");
         m_state.iEventId = "event" + number;
         if (takeShot)
             TakeSnapShoot(m_state, m_platform.grabber, global->bitmapList, m_state.iEventId, m_state.IconNum, 0,

@@ -1,6 +1,6 @@
 #include "core/capture/jpeg_codec.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 
 #include <turbojpeg.h>
 

@@ -1,10 +1,9 @@
 #include "core/capture/self_capture.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/event_records.h"
 #include "core/capture/report_log.h"
-#include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "platform/clock.h"
 #include "platform/screen_grabber.h"
 #include "platform/user_dialogs.h"
@@ -126,8 +125,8 @@ void SelfCapturer::SelfApplicationEventsMessage(const SelfMessage& message)
     }
     m_state.iEventId = "event" + number;
     if (m_state.iMouseMove == 0 && m_state.iCaptureScreen != 1)
-        SelfTakeSnapShoot(
-            m_state, m_platform.grabber, m_target->bitmapList, m_state.iEventId, m_state.IconNum, 0, m_state.EventFriendlyName);
+        SelfTakeSnapShoot(m_state, m_platform.grabber, m_target->bitmapList, m_state.iEventId, m_state.IconNum, 0,
+            m_state.EventFriendlyName);
     m_state.SelfSnapCounter = 0;
 }
 

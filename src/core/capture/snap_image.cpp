@@ -1,7 +1,7 @@
 #include "core/capture/snap_image.h"
 
+#include "core/base/error.h"
 #include "core/capture/jpeg_codec.h"
-#include "core/shell/error.h"
 
 #include <utility>
 

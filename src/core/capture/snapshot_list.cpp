@@ -1,6 +1,6 @@
 #include "core/capture/snapshot_list.h"
 
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
 
 #include <utility>
 

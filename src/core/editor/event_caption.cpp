@@ -1,7 +1,7 @@
 #include "core/editor/event_caption.h"
 
+#include "core/base/tree_node.h"
 #include "core/editor/event_tree_rules.h"
-#include "core/editor/tree_node.h"
 
 #include <cctype>
 #include <memory>

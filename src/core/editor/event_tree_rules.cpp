@@ -1,10 +1,10 @@
 #include "core/editor/event_tree_rules.h"
 
+#include "core/base/number_text.h"
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
-#include "core/editor/tree_node.h"
-#include "core/shell/program_state.h"
-#include "core/storage/number_text.h"
 
 #include <charconv>
 #include <optional>

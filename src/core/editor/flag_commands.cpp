@@ -1,6 +1,6 @@
 #include "core/editor/flag_commands.h"
 
-#include "core/editor/tree_node.h"
+#include "core/base/tree_node.h"
 
 namespace gestalo::core {
 

@@ -1,7 +1,7 @@
 #include "core/editor/hot_area.h"
 
+#include "core/base/tree_node.h"
 #include "core/capture/event_records.h"
-#include "core/editor/tree_node.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,8 +4,8 @@
 // screen pixels with the snapshot, drawn and reported in picture pixels,
 // which are screen pixels minus the top-left corner of the play area.
 
+#include "core/base/program_state.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,10 @@
 #include "core/editor/report_log_update.h"
 
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
+#include "core/base/xml_text.h"
 #include "core/capture/event_records.h"
 #include "core/capture/report_log.h"
-#include "core/shell/error.h"
-#include "core/storage/atomic_file.h"
-#include "core/storage/xml_text.h"
 
 #include <pugixml.hpp>
 

@@ -4,7 +4,7 @@
 // summary elements and the valid flag of each action, taken from the valid
 // flags of the event tree.
 
-#include "core/editor/tree_node.h"
+#include "core/base/tree_node.h"
 
 #include <filesystem>
 #include <string>

@@ -1,9 +1,9 @@
 #include "core/editor/scenario_writer.h"
 
+#include "core/base/utf8_text.h"
 #include "core/capture/event_records.h"
 #include "core/editor/task_model_writer.h"
 #include "core/editor/xml_line_escaping.h"
-#include "core/storage/utf8_text.h"
 
 #include <algorithm>
 #include <optional>

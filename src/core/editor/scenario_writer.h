@@ -4,8 +4,8 @@
 // events mapped onto that task. It is written from the tree rebuilt from the task
 // model file, where mapped events are "event" element nodes.
 
+#include "core/base/tree_node.h"
 #include "core/editor/task_model_save.h"
-#include "core/editor/tree_node.h"
 
 #include <string>
 #include <vector>

@@ -1,12 +1,12 @@
 #include "core/editor/task_mapping.h"
 
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 #include "core/capture/event_records.h"
 #include "core/editor/task_model_reader.h"
 #include "core/editor/task_model_writer.h"
-#include "core/editor/tree_node.h"
-#include "core/shell/error.h"
-#include "core/shell/program_state.h"
-#include "core/storage/atomic_file.h"
 
 #include <algorithm>
 #include <system_error>

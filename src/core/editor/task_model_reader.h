@@ -5,7 +5,7 @@
 // elements. Text, comments and other non-element items give no node. The
 // file's UTF-8 becomes the tree's single-byte text.
 
-#include "core/editor/tree_node.h"
+#include "core/base/tree_node.h"
 
 #include <pugixml.hpp>
 

@@ -1,15 +1,15 @@
 #include "core/editor/task_model_save.h"
 
+#include "core/base/error.h"
+#include "core/base/program_state.h"
+#include "core/base/tree_text.h"
+#include "core/base/xml_text.h"
 #include "core/capture/capture.h"
 #include "core/editor/report_log_update.h"
 #include "core/editor/scenario_writer.h"
 #include "core/editor/task_model_reader.h"
 #include "core/editor/task_model_writer.h"
 #include "core/editor/xml_line_escaping.h"
-#include "core/shell/error.h"
-#include "core/shell/program_state.h"
-#include "core/storage/tree_text.h"
-#include "core/storage/xml_text.h"
 
 #include <pugixml.hpp>
 

@@ -4,8 +4,9 @@
 // (N.events), the task model file with the mapped events (N.usi), the two
 // scenario files, the event tree (N.tree) and the report log's evaluation.
 
-#include "core/editor/tree_node.h"
-#include "core/storage/atomic_file.h"
+#include "core/base/atomic_file.h"
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 
 #include <filesystem>
 #include <memory>
@@ -13,13 +14,6 @@
 #include <vector>
 
 namespace gestalo::core {
-
-// Writer state that lives on from one save to the next.
-struct TaskModelWriterState {
-    std::string LastOpenTag;
-    int LastOpenLevel = 0;
-    std::string TaskRuleEnding; // ">" or "/>"; kept between saves
-};
 
 // What the header line of the task model and scenario files is made of.
 struct TaskModelHeader {

@@ -1,10 +1,10 @@
 #include "core/editor/task_model_writer.h"
 
+#include "core/base/utf8_text.h"
+#include "core/base/xml_text.h"
 #include "core/capture/event_records.h"
 #include "core/capture/report_log.h"
 #include "core/editor/xml_line_escaping.h"
-#include "core/storage/utf8_text.h"
-#include "core/storage/xml_text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -5,8 +5,8 @@
 // mapped events inside their task, every other attribute child as a plain
 // line that a later read skips.
 
+#include "core/base/tree_node.h"
 #include "core/editor/task_model_save.h"
-#include "core/editor/tree_node.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "core/editor/xml_line_escaping.h"
 
-#include "core/storage/xml_text.h"
+#include "core/base/xml_text.h"
 
 #include <vector>
 

@@ -6,11 +6,11 @@
 // windows show a session, so captures open side by side never share
 // pictures, event numbers or logs.
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/recording_target.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 
 namespace gestalo::core {
 

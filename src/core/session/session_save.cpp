@@ -1,10 +1,10 @@
 #include "core/session/session_save.h"
 
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
+#include "core/base/tree_text.h"
 #include "core/editor/report_log_update.h"
 #include "core/editor/task_model_save.h"
-#include "core/shell/error.h"
-#include "core/storage/atomic_file.h"
-#include "core/storage/tree_text.h"
 
 namespace gestalo::core {
 
@@ -43,9 +43,8 @@ TaskModelUpdate updateTaskModel(CaptureSession& session, const ProgramState& sta
 {
     Capture& capture = session.capture();
     OpenProject& project = session.project();
-    TaskModelTexts texts = composeTaskModel(
-        capture.taskTree(), capture.MemoHidden, taskModelHeaderOf(capture, project, state), project.TaskModelWriter,
-        kTaskModelName);
+    TaskModelTexts texts = composeTaskModel(capture.taskTree(), capture.MemoHidden,
+        taskModelHeaderOf(capture, project, state), project.TaskModelWriter, kTaskModelName);
     TaskModelUpdate update;
     std::vector<std::string> evaluated;
     if (!session.reportLog().lines().empty()) {

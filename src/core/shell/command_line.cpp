@@ -1,7 +1,7 @@
 #include "core/shell/command_line.h"
 
+#include "core/base/number_text.h"
 #include "core/capture/event_records.h"
-#include "core/storage/number_text.h"
 
 #include <iterator>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "core/shell/log_file.h"
 
-#include "core/storage/atomic_file.h"
+#include "core/base/atomic_file.h"
 #include "core/storage/project_paths.h"
 
 namespace gestalo::core {

@@ -3,8 +3,8 @@
 // The open project's report log file N.log and the in-memory report log the
 // log viewer shows.
 
+#include "core/base/program_state.h"
 #include "core/capture/report_log.h"
-#include "core/shell/program_state.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,9 +1,9 @@
 #include "core/shell/program_settings.h"
 
-#include "core/shell/error.h"
-#include "core/shell/program_state.h"
-#include "core/storage/number_text.h"
-#include "core/storage/xml_text.h"
+#include "core/base/error.h"
+#include "core/base/number_text.h"
+#include "core/base/program_state.h"
+#include "core/base/xml_text.h"
 
 #include <pugixml.hpp>
 

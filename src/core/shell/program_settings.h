@@ -4,7 +4,7 @@
 // root element carries one integer attribute per setting. The program only
 // updates an existing file; a starter copy ships with it.
 
-#include "core/storage/atomic_file.h"
+#include "core/base/atomic_file.h"
 
 #include <filesystem>
 #include <span>

@@ -1,10 +1,10 @@
 #include "core/storage/bitmap_list_file.h"
 
+#include "core/base/error.h"
+#include "core/base/number_text.h"
+#include "core/base/xml_text.h"
 #include "core/capture/event_records.h"
-#include "core/shell/error.h"
 #include "core/storage/color_text.h"
-#include "core/storage/number_text.h"
-#include "core/storage/xml_text.h"
 
 namespace gestalo::core {
 

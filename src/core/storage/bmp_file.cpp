@@ -1,6 +1,6 @@
 #include "core/storage/bmp_file.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 
 #include <cstdlib>
 #include <cstring>

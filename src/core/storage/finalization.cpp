@@ -1,6 +1,6 @@
 #include "core/storage/finalization.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -6,9 +6,9 @@
 // removed, only inside that folder, and only after the operator agreed to
 // one summary of what goes.
 
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 #include "core/capture/snapshot_list.h"
-#include "core/editor/tree_node.h"
-#include "core/shell/program_state.h"
 #include "core/storage/project_paths.h"
 
 #include <functional>

@@ -1,12 +1,12 @@
 #include "core/storage/journal_recovery.h"
 
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
+#include "core/base/tree_text.h"
 #include "core/capture/event_records.h"
-#include "core/capture/recording_journal.h"
-#include "core/shell/error.h"
-#include "core/storage/atomic_file.h"
 #include "core/storage/bitmap_list_file.h"
 #include "core/storage/bmp_file.h"
-#include "core/storage/tree_text.h"
+#include "core/storage/recording_journal.h"
 
 #include <algorithm>
 #include <charconv>

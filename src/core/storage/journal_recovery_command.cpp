@@ -1,6 +1,6 @@
 #include "core/storage/journal_recovery_command.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 #include "core/storage/journal_recovery.h"
 #include "core/storage/project_paths.h"
 

@@ -1,6 +1,6 @@
 #include "core/storage/memory_usage.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 
 #include <malloc.h>
 #include <unistd.h>

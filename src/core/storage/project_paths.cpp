@@ -1,7 +1,7 @@
 #include "core/storage/project_paths.h"
 
-#include "core/shell/error.h"
-#include "core/shell/program_state.h"
+#include "core/base/error.h"
+#include "core/base/program_state.h"
 
 namespace gestalo::core {
 

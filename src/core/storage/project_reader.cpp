@@ -1,13 +1,13 @@
 #include "core/storage/project_reader.h"
 
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
+#include "core/base/number_text.h"
+#include "core/base/tree_text.h"
+#include "core/base/xml_text.h"
 #include "core/capture/event_records.h"
-#include "core/shell/error.h"
-#include "core/storage/atomic_file.h"
 #include "core/storage/bitmap_list_file.h"
 #include "core/storage/bmp_file.h"
-#include "core/storage/number_text.h"
-#include "core/storage/tree_text.h"
-#include "core/storage/xml_text.h"
 
 #include <sys/stat.h>
 

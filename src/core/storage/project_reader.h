@@ -6,10 +6,10 @@
 // changed when reading fails, so a damaged folder never leaves a capture
 // half replaced.
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "core/storage/project_paths.h"
 
 #include <filesystem>

@@ -10,10 +10,10 @@
 // place only when all of them were written, so a failed save leaves the
 // folder as it was.
 
+#include "core/base/atomic_file.h"
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
-#include "core/storage/atomic_file.h"
 #include "core/storage/project_paths.h"
 #include "core/storage/project_reader.h"
 

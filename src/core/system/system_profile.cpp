@@ -1,7 +1,7 @@
 #include "core/system/system_profile.h"
 
-#include "core/shell/error.h"
-#include "core/storage/number_text.h"
+#include "core/base/error.h"
+#include "core/base/number_text.h"
 
 #include <pugixml.hpp>
 

@@ -5,7 +5,7 @@
 // parameters as attributes. The program reads and changes only those
 // attributes; it never creates the file.
 
-#include "core/storage/atomic_file.h"
+#include "core/base/atomic_file.h"
 
 #include <filesystem>
 #include <map>

@@ -1,6 +1,6 @@
 #include "core/system/user_settings_store.h"
 
-#include "core/storage/number_text.h"
+#include "core/base/number_text.h"
 
 #include <cstdlib>
 #include <system_error>

@@ -5,7 +5,7 @@
 // with one section per key ("[Control Panel\Mouse]") and name=value lines.
 // Like the store it stands in for, it only changes values that already exist.
 
-#include "core/storage/atomic_file.h"
+#include "core/base/atomic_file.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "core/visual/activity_chart.h"
 
+#include "core/base/error.h"
 #include "core/capture/event_records.h"
-#include "core/shell/error.h"
 #include "core/storage/color_text.h"
 
 #include <array>

@@ -1,11 +1,11 @@
 #include "core/visual/storyboard.h"
 
+#include "core/base/number_text.h"
+#include "core/base/tree_node.h"
 #include "core/capture/event_records.h"
 #include "core/capture/snapshot_list.h"
 #include "core/editor/event_tree_rules.h"
-#include "core/editor/tree_node.h"
 #include "core/storage/bitmap_list_file.h"
-#include "core/storage/number_text.h"
 
 #include <algorithm>
 

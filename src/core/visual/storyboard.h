@@ -5,8 +5,8 @@
 // the event's hot area on it. What a slide shows, where the hot area lands
 // and how the operator steps are decided here, without a window.
 
+#include "core/base/program_state.h"
 #include "core/editor/hot_area.h"
-#include "core/shell/program_state.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -2,10 +2,10 @@
 
 #include "core/session/capture_session.h"
 
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
 #include "platform/pointer_confiner.h"
 #include "platform/screen_grabber.h"
-#include "ui/shell/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,11 +1,11 @@
 #include "ui/capture/recovery_offer.h"
 
+#include "core/base/error.h"
 #include "core/capture/recorder_host.h"
 #include "core/session/capture_session.h"
-#include "core/capture/recording_journal.h"
-#include "core/shell/error.h"
 #include "core/storage/journal_recovery.h"
-#include "ui/shell/app_context.h"
+#include "core/storage/recording_journal.h"
+#include "ui/common/app_context.h"
 
 #include <QApplication>
 #include <QMessageBox>

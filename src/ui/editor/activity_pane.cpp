@@ -1,7 +1,7 @@
 #include "ui/editor/activity_pane.h"
 
+#include "core/base/tree_node.h"
 #include "core/capture/event_records.h"
-#include "core/editor/tree_node.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/pane_layout.h"
 #include "ui/visual/activity_chart_view.h"

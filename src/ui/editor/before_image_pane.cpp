@@ -1,12 +1,12 @@
 #include "ui/editor/before_image_pane.h"
 
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 #include "core/capture/event_records.h"
 #include "core/capture/snapshot_list.h"
 #include "core/editor/image_assignment.h"
-#include "core/editor/tree_node.h"
-#include "core/shell/program_state.h"
+#include "ui/common/frame_image.h"
 #include "ui/editor/editor_context.h"
-#include "ui/editor/frame_image.h"
 #include "ui/editor/image_label.h"
 
 #include <QPainter>

@@ -1,10 +1,11 @@
 #include "ui/editor/capture_window.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/snapshot_list.h"
 #include "core/editor/event_tree_rules.h"
-#include "core/shell/program_state.h"
 #include "platform/screen_grabber.h"
 #include "platform/user_dialogs.h"
+#include "ui/common/app_context.h"
 #include "ui/editor/activity_pane.h"
 #include "ui/editor/before_image_pane.h"
 #include "ui/editor/editor_context.h"
@@ -20,7 +21,6 @@
 #include "ui/editor/preview_pane.h"
 #include "ui/editor/smart_search_runner.h"
 #include "ui/editor/task_model_pane.h"
-#include "ui/shell/app_context.h"
 #include "ui/visual/activity_chart_view.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "ui/editor/editor_context.h"
 
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 #include "core/capture/event_records.h"
-#include "core/editor/tree_node.h"
-#include "core/shell/program_state.h"
 #include "ui/editor/event_tree_model.h"
 #include "ui/editor/task_tree_commands.h"
 #include "ui/editor/task_tree_model.h"

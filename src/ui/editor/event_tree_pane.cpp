@@ -1,6 +1,6 @@
 #include "ui/editor/event_tree_pane.h"
 
-#include "core/editor/tree_node.h"
+#include "core/base/tree_node.h"
 #include "ui/editor/caption_delegate.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/event_tree_model.h"

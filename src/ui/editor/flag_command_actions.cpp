@@ -1,6 +1,6 @@
 #include "ui/editor/flag_command_actions.h"
 
-#include "core/editor/tree_node.h"
+#include "core/base/tree_node.h"
 #include "platform/user_dialogs.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/event_tree_model.h"

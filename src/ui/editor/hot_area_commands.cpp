@@ -1,12 +1,12 @@
 #include "ui/editor/hot_area_commands.h"
 
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
 #include "platform/user_dialogs.h"
+#include "ui/common/app_context.h"
 #include "ui/editor/capture_window.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/preview_pane.h"
 #include "ui/editor/zoom_window.h"
-#include "ui/shell/app_context.h"
 
 #include <QAction>
 #include <QColorDialog>

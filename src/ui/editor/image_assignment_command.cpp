@@ -1,8 +1,8 @@
 #include "ui/editor/image_assignment_command.h"
 
+#include "core/base/tree_node.h"
 #include "core/capture/snapshot_list.h"
 #include "core/editor/event_tree_rules.h"
-#include "core/editor/tree_node.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/event_tree_model.h"
 #include "ui/editor/image_drag.h"

@@ -1,13 +1,13 @@
 #include "ui/editor/image_strip.h"
 
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 #include "core/capture/event_records.h"
 #include "core/capture/snapshot_list.h"
 #include "core/editor/image_assignment.h"
-#include "core/editor/tree_node.h"
-#include "core/shell/program_state.h"
+#include "ui/common/thumbnail_cache.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/image_strip_model.h"
-#include "ui/visual/thumbnail_cache.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

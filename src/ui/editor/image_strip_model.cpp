@@ -1,10 +1,10 @@
 #include "ui/editor/image_strip_model.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/snapshot_list.h"
 #include "core/editor/image_assignment.h"
-#include "core/shell/program_state.h"
+#include "ui/common/thumbnail_cache.h"
 #include "ui/editor/image_drag.h"
-#include "ui/visual/thumbnail_cache.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "ui/editor/metadata_panel.h"
 
+#include "ui/common/path_text.h"
 #include "ui/editor/editor_context.h"
-#include "ui/storage/path_text.h"
 
 #include <QEvent>
 #include <QGridLayout>

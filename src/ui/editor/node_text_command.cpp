@@ -1,7 +1,7 @@
 #include "ui/editor/node_text_command.h"
 
+#include "core/base/tree_node.h"
 #include "core/editor/event_tree_rules.h"
-#include "core/editor/tree_node.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/event_tree_model.h"
 

@@ -1,7 +1,7 @@
 #include "ui/editor/preview_pane.h"
 
+#include "ui/common/frame_image.h"
 #include "ui/editor/editor_context.h"
-#include "ui/editor/frame_image.h"
 #include "ui/editor/pane_layout.h"
 
 #include <QEvent>

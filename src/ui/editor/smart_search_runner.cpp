@@ -1,8 +1,8 @@
 #include "ui/editor/smart_search_runner.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/snapshot_list.h"
 #include "core/editor/smart_find.h"
-#include "core/shell/program_state.h"
 #include "ui/editor/before_image_pane.h"
 #include "ui/editor/image_strip.h"
 

@@ -1,17 +1,17 @@
 #include "ui/editor/task_model_pane.h"
 
+#include "core/base/error.h"
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 #include "core/editor/task_mapping.h"
 #include "core/editor/task_model_reader.h"
-#include "core/editor/tree_node.h"
-#include "core/shell/error.h"
-#include "core/shell/program_state.h"
 #include "platform/user_dialogs.h"
+#include "ui/common/file_dialog.h"
+#include "ui/common/path_text.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/task_tree_commands.h"
 #include "ui/editor/task_tree_model.h"
 #include "ui/editor/task_tree_view.h"
-#include "ui/storage/file_dialog.h"
-#include "ui/storage/path_text.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "ui/editor/task_tree_commands.h"
 
+#include "core/base/tree_node.h"
 #include "core/capture/capture.h"
-#include "core/editor/tree_node.h"
 #include "ui/editor/task_tree_model.h"
 
 #include <QUndoStack>

@@ -1,7 +1,7 @@
 #include "ui/editor/task_tree_model.h"
 
+#include "core/base/tree_node.h"
 #include "core/editor/task_model_reader.h"
-#include "core/editor/tree_node.h"
 
 #include <QMimeData>
 #include <QPainter>

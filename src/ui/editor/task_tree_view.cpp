@@ -1,7 +1,7 @@
 #include "ui/editor/task_tree_view.h"
 
+#include "core/base/program_state.h"
 #include "core/editor/event_caption.h"
-#include "core/shell/program_state.h"
 #include "ui/editor/caption_delegate.h"
 #include "ui/editor/task_tree_model.h"
 

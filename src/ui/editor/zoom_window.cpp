@@ -1,12 +1,12 @@
 #include "ui/editor/zoom_window.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "platform/user_dialogs.h"
+#include "ui/common/app_context.h"
+#include "ui/common/frame_image.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/event_icons.h"
-#include "ui/editor/frame_image.h"
-#include "ui/shell/app_context.h"
 #include "ui/visual/hot_area_tool.h"
 #include "ui/visual/zoom_view.h"
 
@@ -192,8 +192,8 @@ void ZoomWindow::stopDrawing() { m_tool->cancel(); }
 
 void ZoomWindow::store(const core::SnapHotArea& fields, const QString& text)
 {
-    m_editor->undoStack().push(
-        new SnapHotAreaCommand(m_editor->bitmapList(), static_cast<size_t>(m_imageNumber), fields, this, "Set hot area"));
+    m_editor->undoStack().push(new SnapHotAreaCommand(
+        m_editor->bitmapList(), static_cast<size_t>(m_imageNumber), fields, this, "Set hot area"));
     emit setAreaReleased();
     emit statusTextChanged(text);
 }

@@ -2,11 +2,11 @@
 
 #include "core/session/capture_session.h"
 
+#include "core/base/error.h"
 #include "core/capture/report_log.h"
-#include "core/shell/error.h"
 #include "core/shell/log_file.h"
 #include "platform/user_dialogs.h"
-#include "ui/shell/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

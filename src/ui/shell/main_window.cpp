@@ -4,11 +4,11 @@
 
 #include "ui/capture/recovery_offer.h"
 
+#include "core/base/error.h"
+#include "core/base/program_state.h"
 #include "core/capture/journal_recorder.h"
 #include "core/capture/joystick_capture.h"
 #include "core/capture/self_capture.h"
-#include "core/shell/error.h"
-#include "core/shell/program_state.h"
 #include "core/shell/shortcut_dispatch.h"
 #include "core/storage/memory_usage.h"
 #include "platform/pointer_confiner.h"
@@ -18,12 +18,12 @@
 #include "ui/capture/joystick_poller.h"
 #include "ui/capture/self_capture_filter.h"
 #include "ui/capture/tray_icon.h"
+#include "ui/common/app_context.h"
+#include "ui/common/warning_dialog.h"
 #include "ui/editor/hot_area_commands.h"
 #include "ui/shell/about_box.h"
-#include "ui/shell/app_context.h"
 #include "ui/shell/client_connect_window.h"
 #include "ui/shell/document_opener.h"
-#include "ui/shell/warning_dialog.h"
 #include "ui/visual/storyboard_window.h"
 
 #include <QApplication>

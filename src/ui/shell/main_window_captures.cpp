@@ -2,17 +2,17 @@
 
 #include "ui/shell/main_window.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/journal_recorder.h"
 #include "core/shell/log_file.h"
-#include "core/shell/program_state.h"
 #include "core/storage/memory_usage.h"
 #include "platform/user_dialogs.h"
 #include "ui/capture/capture_area_form.h"
 #include "ui/capture/recovery_offer.h"
+#include "ui/common/app_context.h"
 #include "ui/editor/capture_window.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/hot_area_commands.h"
-#include "ui/shell/app_context.h"
 #include "ui/shell/log_viewer.h"
 
 #include <QApplication>

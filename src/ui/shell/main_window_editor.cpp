@@ -5,15 +5,15 @@
 // disagree; Ctrl+Z and Ctrl+Y reach its undo stack through the program's
 // shortcut dispatch.
 
+#include "core/base/program_state.h"
 #include "core/editor/task_mapping.h"
-#include "core/shell/program_state.h"
 #include "platform/user_dialogs.h"
+#include "ui/common/app_context.h"
 #include "ui/editor/capture_window.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/flag_command_actions.h"
 #include "ui/editor/hot_area_commands.h"
 #include "ui/editor/task_model_pane.h"
-#include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
 
 #include "core/session/capture_session.h"

@@ -3,12 +3,12 @@
 
 #include "ui/shell/main_window.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/journal_recorder.h"
 #include "core/capture/joystick_capture.h"
-#include "core/shell/program_state.h"
 #include "ui/capture/joystick_poller.h"
 #include "ui/capture/joystick_test_area.h"
-#include "ui/shell/app_context.h"
+#include "ui/common/app_context.h"
 #include "ui/shell/settings_window.h"
 
 #include <QGroupBox>
@@ -20,8 +20,7 @@ namespace gestalo::ui {
 void MainWindow::createJoystickCapture()
 {
     m_joystickCapturer = std::make_unique<core::JoystickCapturer>(
-        m_context.state,
-        [this] { return m_recorder ? m_recorder->target() : std::optional<core::RecordingTarget>(); },
+        m_context.state, [this] { return m_recorder ? m_recorder->target() : std::optional<core::RecordingTarget>(); },
         *m_selfCapturer, core::JoystickCapturePlatform { m_context.grabber, m_context.clock });
     m_joystickCapturer->setDelayShots([this] {
         if (m_recorder)

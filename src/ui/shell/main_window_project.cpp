@@ -2,36 +2,36 @@
 
 #include "ui/shell/main_window.h"
 
+#include "core/base/error.h"
+#include "core/base/program_state.h"
 #include "core/capture/report_log.h"
-#include "core/shell/error.h"
-#include "core/shell/log_file.h"
 #include "core/session/capture_session.h"
 #include "core/session/session_save.h"
-#include "core/shell/program_state.h"
+#include "core/shell/log_file.h"
 #include "core/storage/journal_recovery.h"
 #include "core/storage/project_paths.h"
 #include "core/storage/project_reader.h"
 #include "core/storage/project_writer.h"
 #include "platform/user_dialogs.h"
 #include "ui/capture/recovery_offer.h"
+#include "ui/common/app_context.h"
+#include "ui/common/background_job.h"
+#include "ui/common/file_dialog.h"
+#include "ui/common/path_text.h"
 #include "ui/editor/activity_pane.h"
 #include "ui/editor/capture_window.h"
-#include "ui/shell/app_context.h"
-#include "ui/storage/background_job.h"
-#include "ui/storage/file_dialog.h"
-#include "ui/storage/path_text.h"
 #include "ui/storage/preview_fallback.h"
 #include "ui/storage/progress_dialogs.h"
 #include "ui/system/local_settings_window.h"
 #include "ui/visual/big_chart_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QApplication>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTimer>
 
 namespace gestalo::ui {
@@ -254,8 +254,8 @@ bool MainWindow::openProject(const QString& xmlPath, ProjectOpening opening)
                     m_openingDialog->setProgress(done, total);
             });
         core::CaptureSession& session = window->session();
-        core::LoadOutcome outcome = core::applyProject(std::move(data), session.capture(), session.bitmapList(),
-            session.project(), session.reportLog());
+        core::LoadOutcome outcome = core::applyProject(
+            std::move(data), session.capture(), session.bitmapList(), session.project(), session.reportLog());
         session.markSaved();
         previewProblem = std::move(outcome.previewProblem);
         window->UpDateTreeViewIcons();

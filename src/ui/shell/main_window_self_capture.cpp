@@ -2,19 +2,19 @@
 
 #include "ui/shell/main_window.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/self_capture.h"
-#include "core/shell/program_state.h"
 #include "ui/capture/self_capture_filter.h"
 #include "ui/capture/tray_icon.h"
+#include "ui/common/app_context.h"
 #include "ui/editor/capture_window.h"
-#include "ui/shell/app_context.h"
 
 namespace gestalo::ui {
 
 void MainWindow::createSelfCapture()
 {
-    m_selfCapturer = std::make_unique<core::SelfCapturer>(m_context.state, *m_tray,
-        core::SelfCapturePlatform { m_context.grabber, m_context.clock, m_context.dialogs });
+    m_selfCapturer = std::make_unique<core::SelfCapturer>(
+        m_context.state, *m_tray, core::SelfCapturePlatform { m_context.grabber, m_context.clock, m_context.dialogs });
     m_selfCaptureFilter = new SelfCaptureFilter(*m_selfCapturer, m_context.state.SelfCapture, this);
     connect(m_tray, &TrayIcon::stopLocalHookRequested, this, &MainWindow::StopLocalHookSelf1Click);
 }

@@ -2,10 +2,10 @@
 
 #include "ui/shell/main_window.h"
 
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
 #include "ui/capture/capture_area_form.h"
+#include "ui/common/app_context.h"
 #include "ui/editor/capture_window.h"
-#include "ui/shell/app_context.h"
 #include "ui/visual/storyboard_window.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "ui/shell/qt_user_dialogs.h"
 
-#include "ui/storage/path_text.h"
+#include "ui/common/path_text.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,10 +1,10 @@
 #include "ui/shell/settings_window.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
+#include "core/base/program_state.h"
 #include "core/shell/program_settings.h"
-#include "core/shell/program_state.h"
 #include "platform/user_dialogs.h"
-#include "ui/shell/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -2,11 +2,11 @@
 
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
+#include "ui/common/warning_dialog.h"
 #include "ui/editor/activity_pane.h"
 #include "ui/editor/capture_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/state_dump_geometry.h"
-#include "ui/shell/warning_dialog.h"
 #include "ui/visual/activity_chart_view.h"
 #include "ui/visual/big_chart_window.h"
 #include "ui/visual/storyboard_window.h"

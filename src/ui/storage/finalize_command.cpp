@@ -1,12 +1,12 @@
 #include "ui/storage/finalize_command.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 #include "core/storage/finalization.h"
 #include "platform/user_dialogs.h"
+#include "ui/common/app_context.h"
+#include "ui/common/path_text.h"
+#include "ui/common/warning_dialog.h"
 #include "ui/editor/capture_window.h"
-#include "ui/shell/app_context.h"
-#include "ui/shell/warning_dialog.h"
-#include "ui/storage/path_text.h"
 
 namespace gestalo::ui {
 
@@ -20,8 +20,8 @@ void finalizeActiveProject(CaptureWindow* window, AppContext& context, WarningDi
     }
     core::FinalizeResult result;
     try {
-        result = core::FinalizeProject(core::ProjectPaths::of(window->session().project()), window->capture().eventTree(),
-            [&warning](const std::string& summary) {
+        result = core::FinalizeProject(core::ProjectPaths::of(window->session().project()),
+            window->capture().eventTree(), [&warning](const std::string& summary) {
                 // Deleting cannot be undone: Enter must not do it.
                 return warning.ask(messageText(summary), WarningDialog::DefaultAnswer::Cancel);
             });

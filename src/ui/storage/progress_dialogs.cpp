@@ -1,6 +1,6 @@
 #include "ui/storage/progress_dialogs.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 #include "core/storage/memory_usage.h"
 
 #include <QLabel>

@@ -1,19 +1,19 @@
 #include "ui/storage/task_model_save_command.h"
 
+#include "core/base/error.h"
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/editor/task_mapping.h"
 #include "core/editor/task_model_save.h"
 #include "core/session/session_save.h"
-#include "core/shell/error.h"
-#include "core/shell/program_state.h"
 #include "core/storage/project_paths.h"
 #include "platform/user_dialogs.h"
+#include "ui/common/app_context.h"
+#include "ui/common/path_text.h"
+#include "ui/common/warning_dialog.h"
 #include "ui/editor/capture_window.h"
 #include "ui/editor/task_model_pane.h"
 #include "ui/editor/task_tree_view.h"
-#include "ui/shell/app_context.h"
-#include "ui/shell/warning_dialog.h"
-#include "ui/storage/path_text.h"
 
 #include <QDesktopServices>
 #include <QUrl>

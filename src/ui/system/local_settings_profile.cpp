@@ -2,13 +2,13 @@
 
 #include "ui/system/local_settings_window.h"
 
-#include "core/shell/error.h"
-#include "core/shell/program_state.h"
-#include "core/storage/number_text.h"
+#include "core/base/error.h"
+#include "core/base/number_text.h"
+#include "core/base/program_state.h"
 #include "core/system/resolution_rules.h"
 #include "platform/user_dialogs.h"
-#include "ui/shell/app_context.h"
-#include "ui/shell/warning_dialog.h"
+#include "ui/common/app_context.h"
+#include "ui/common/warning_dialog.h"
 #include "ui/system/resolution_change.h"
 
 #include <QButtonGroup>

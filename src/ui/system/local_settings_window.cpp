@@ -1,8 +1,8 @@
 #include "ui/system/local_settings_window.h"
 
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
 #include "core/system/resolution_rules.h"
-#include "ui/shell/app_context.h"
+#include "ui/common/app_context.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

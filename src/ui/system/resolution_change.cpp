@@ -1,9 +1,9 @@
 #include "ui/system/resolution_change.h"
 
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
 #include "core/system/resolution_rules.h"
 #include "platform/desktop_settings.h"
-#include "ui/shell/warning_dialog.h"
+#include "ui/common/warning_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "ui/visual/slide_picture_loader.h"
 
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
 #include "core/capture/jpeg_codec.h"
 #include "core/capture/snap_image.h"
-#include "core/shell/error.h"
-#include "core/storage/atomic_file.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "ui/visual/storyboard_export.h"
 
-#include "core/shell/error.h"
-#include "core/storage/atomic_file.h"
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
 #include "ui/visual/slide_picture_loader.h"
 #include "ui/visual/zoom_view.h"
 

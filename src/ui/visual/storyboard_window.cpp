@@ -1,11 +1,11 @@
 #include "ui/visual/storyboard_window.h"
 
+#include "core/base/error.h"
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
-#include "core/shell/error.h"
 #include "core/session/capture_session.h"
-#include "core/shell/program_state.h"
 #include "platform/user_dialogs.h"
-#include "ui/shell/app_context.h"
+#include "ui/common/app_context.h"
 #include "ui/visual/zoom_view.h"
 
 #include <QCoreApplication>

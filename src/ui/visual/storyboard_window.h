@@ -15,7 +15,7 @@
 //
 // What a slide shows and how steps go are core rules (core/visual/storyboard.h).
 
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
 #include "core/visual/storyboard.h"
 #include "ui/visual/slide_picture_loader.h"
 #include "ui/visual/storyboard_export.h"

@@ -1,10 +1,10 @@
 // The recorder takes the screenshot at a button press from the shots taken
 // before the press was delivered, and grabs the area itself for everything else.
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/journal_recorder.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "platform/fake/fake_before_shot_source.h"
 #include "platform/fake/fake_platform.h"
 #include "support/recorder_fakes.h"

@@ -1,10 +1,10 @@
 #include "core/capture/journal_recorder.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/capture_start.h"
 #include "core/capture/event_records.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
 #include "support/recorder_fakes.h"
 

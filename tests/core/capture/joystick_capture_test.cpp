@@ -1,11 +1,11 @@
 #include "core/capture/joystick_capture.h"
 
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 #include "core/capture/event_records.h"
 #include "core/capture/report_log.h"
 #include "core/capture/self_capture.h"
 #include "core/capture/snapshot_list.h"
-#include "core/editor/tree_node.h"
-#include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
 #include "support/recorder_fakes.h"
 
@@ -57,8 +57,10 @@ protected:
     ReportLog selfLog;
     SelfCapturer self { state, tray, SelfCapturePlatform { grabber, clock, dialogs } };
     JoystickCapturer capturer { state,
-        [this] { return std::optional<RecordingTarget>(RecordingTarget { host.ownCapture, snaps, log }); }, self,
-        JoystickCapturePlatform { grabber, clock } };
+        [this] {
+            return std::optional<RecordingTarget>(RecordingTarget { host.ownCapture, snaps, log });
+        },
+        self, JoystickCapturePlatform { grabber, clock } };
     int delayRestarts = 0;
 };
 

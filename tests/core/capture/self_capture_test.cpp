@@ -1,9 +1,9 @@
 #include "core/capture/self_capture.h"
 
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 #include "core/capture/event_records.h"
 #include "core/capture/snapshot_list.h"
-#include "core/editor/tree_node.h"
-#include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
 #include "support/recorder_fakes.h"
 

@@ -1,8 +1,8 @@
 #include "core/capture/snap_image.h"
 
+#include "core/base/error.h"
 #include "core/capture/jpeg_codec.h"
 #include "core/capture/snap_encoder.h"
-#include "core/shell/error.h"
 #include "synthetic_frame.h"
 
 #include <gtest/gtest.h>

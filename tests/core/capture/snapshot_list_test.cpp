@@ -1,7 +1,7 @@
 #include "core/capture/snapshot_list.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/jpeg_codec.h"
-#include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
 #include "synthetic_frame.h"
 

@@ -1,8 +1,8 @@
 #include "core/editor/event_caption.h"
 
+#include "core/base/tree_node.h"
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
-#include "core/editor/tree_node.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/editor/event_selection.h"
 
-#include "core/editor/tree_node.h"
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 
 #include <gtest/gtest.h>
 

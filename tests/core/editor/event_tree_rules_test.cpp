@@ -1,9 +1,9 @@
 #include "core/editor/event_tree_rules.h"
 
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
-#include "core/editor/tree_node.h"
-#include "core/shell/program_state.h"
 
 #include <gtest/gtest.h>
 

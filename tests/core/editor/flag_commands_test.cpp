@@ -1,9 +1,9 @@
 #include "core/editor/flag_commands.h"
 
+#include "core/base/tree_node.h"
+#include "core/base/tree_text.h"
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
-#include "core/editor/tree_node.h"
-#include "core/storage/tree_text.h"
 
 #include <gtest/gtest.h>
 

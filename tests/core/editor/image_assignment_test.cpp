@@ -1,7 +1,7 @@
 #include "core/editor/image_assignment.h"
 
+#include "core/base/tree_node.h"
 #include "core/capture/snapshot_list.h"
-#include "core/editor/tree_node.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/editor/report_log_update.h"
 
+#include "core/base/error.h"
 #include "core/editor/task_model_test_support.h"
-#include "core/shell/error.h"
 #include "core/storage/storage_test_support.h"
 
 #include <gtest/gtest.h>

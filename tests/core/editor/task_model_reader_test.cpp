@@ -1,9 +1,9 @@
 #include "core/editor/task_model_reader.h"
 
-#include "core/shell/error.h"
-#include "core/storage/atomic_file.h"
-#include "core/storage/tree_text.h"
-#include "core/storage/xml_text.h"
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
+#include "core/base/tree_text.h"
+#include "core/base/xml_text.h"
 
 #include <gtest/gtest.h>
 

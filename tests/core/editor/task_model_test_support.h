@@ -3,8 +3,8 @@
 // Small task-model trees written as indented text, and the header every
 // writer test uses.
 
+#include "core/base/tree_text.h"
 #include "core/editor/task_model_save.h"
-#include "core/storage/tree_text.h"
 
 #include <pugixml.hpp>
 

@@ -1,8 +1,8 @@
 #include "core/shell/program_settings.h"
 
-#include "core/shell/error.h"
-#include "core/shell/program_state.h"
-#include "core/storage/atomic_file.h"
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
+#include "core/base/program_state.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "core/storage/bitmap_list_file.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 
 #include <gtest/gtest.h>
 

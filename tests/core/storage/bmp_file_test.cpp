@@ -1,6 +1,6 @@
 #include "core/storage/bmp_file.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 #include "storage_test_support.h"
 
 #include <gtest/gtest.h>

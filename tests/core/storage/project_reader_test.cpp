@@ -1,9 +1,9 @@
 #include "core/storage/project_reader.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
+#include "core/base/tree_text.h"
 #include "core/storage/bitmap_list_file.h"
 #include "core/storage/project_writer.h"
-#include "core/storage/tree_text.h"
 #include "storage_test_support.h"
 
 #include <gmock/gmock.h>
@@ -306,8 +306,8 @@ TEST_F(ProjectReaderTest, SavingAgainKeepsEveryPictureUnderItsNumber)
 
     load();
 
-    core::SaveAll(
-        core::ProjectPaths::forXmlFile(xml), capture, list, {}, project, temp.path() / "none", {}, core::FileSync::None);
+    core::SaveAll(core::ProjectPaths::forXmlFile(xml), capture, list, {}, project, temp.path() / "none", {},
+        core::FileSync::None);
     EXPECT_FALSE(fs::exists(folder / "images" / "0.jpg"));
     EXPECT_EQ(fileText(folder / "images" / "1.jpg"), "not a jpeg");
     EXPECT_EQ(fileBytes(folder / "images" / "2.jpg"), third);

@@ -1,9 +1,9 @@
 #include "core/storage/project_writer.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
+#include "core/base/tree_text.h"
 #include "core/storage/bitmap_list_file.h"
 #include "core/storage/bmp_file.h"
-#include "core/storage/tree_text.h"
 #include "storage_test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 
 // A temporary folder per test and a small capture to save into it.
 
+#include "core/base/atomic_file.h"
 #include "core/capture/capture.h"
 #include "core/capture/jpeg_codec.h"
 #include "core/capture/snapshot_list.h"
 #include "core/capture/synthetic_frame.h"
-#include "core/storage/atomic_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/system/system_parameters.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 #include "platform/fake/fake_platform.h"
 
 #include <gtest/gtest.h>

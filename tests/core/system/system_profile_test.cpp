@@ -1,7 +1,7 @@
 #include "core/system/system_profile.h"
 
-#include "core/shell/error.h"
-#include "core/storage/atomic_file.h"
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

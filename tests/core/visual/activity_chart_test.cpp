@@ -1,6 +1,6 @@
 #include "core/visual/activity_chart.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "core/visual/storyboard.h"
 
+#include "core/base/tree_node.h"
 #include "core/capture/jpeg_codec.h"
 #include "core/capture/snapshot_list.h"
 #include "core/capture/synthetic_frame.h"
-#include "core/editor/tree_node.h"
 
 #include <gtest/gtest.h>
 

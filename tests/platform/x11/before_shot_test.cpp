@@ -1,10 +1,10 @@
 // Screenshots at button presses under a real X server: a second client that
 // repaints the instant it is pressed must still be seen as it was before.
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/journal_recorder.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/qt/qt_event_loop.h"

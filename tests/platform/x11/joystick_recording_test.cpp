@@ -1,13 +1,13 @@
 // Joystick buttons in a real recording: a virtual SDL joystick read through
 // the SDL source while the recorder runs on the test X server.
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "core/capture/journal_recorder.h"
 #include "core/capture/joystick_capture.h"
 #include "core/capture/self_capture.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/qt/qt_event_loop.h"
@@ -93,7 +93,8 @@ TEST(JoystickRecording, VirtualButtonsBecomeTheEightKinds)
     core::BitmapList snaps;
     test::RecordingHost host;
     test::RecordingTray tray;
-    core::JournalRecorder recorder(state, core::RecorderPlatform { *input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop }, host, tray);
+    core::JournalRecorder recorder(state,
+        core::RecorderPlatform { *input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop }, host, tray);
     core::SelfCapturer self(state, tray, core::SelfCapturePlatform { *grabber, clock, dialogs });
     core::JoystickCapturer capturer(
         state, [&] { return recorder.target(); }, self, core::JoystickCapturePlatform { *grabber, clock });

@@ -1,10 +1,10 @@
 // A real recording: xdotool drives the test X server while the recorder runs
 // on the real input source, grabber and keyboard layout.
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/journal_recorder.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "platform/clock.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/qt/qt_event_loop.h"
@@ -115,7 +115,8 @@ TEST(Recording, XdotoolClicksAndKeysBecomeEvents)
     core::BitmapList snaps;
     test::RecordingHost host;
     test::RecordingTray tray;
-    core::JournalRecorder recorder(state, core::RecorderPlatform { input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop }, host, tray);
+    core::JournalRecorder recorder(state,
+        core::RecorderPlatform { input, *keyboard, *grabber, *confiner, sound, dialogs, clock, loop }, host, tray);
 
     run("xdotool mousemove 300 200");
     confiner->confine(100, 100, 900, 700);

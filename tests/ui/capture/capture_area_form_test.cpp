@@ -2,13 +2,13 @@
 
 #include "core/session/capture_session.h"
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "core/system/tone_generator.h"
 #include "platform/fake/fake_platform.h"
-#include "ui/shell/app_context.h"
+#include "ui/common/app_context.h"
 
 #include "ui/fake_app_context.h"
 #include "ui/ui_test_app.h"

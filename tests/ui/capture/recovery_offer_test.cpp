@@ -4,8 +4,8 @@
 
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
-#include "core/capture/recording_journal.h"
 #include "core/storage/journal_recovery.h"
+#include "core/storage/recording_journal.h"
 #include "support/recorder_fakes.h"
 #include "ui/fake_app_context.h"
 #include "ui/ui_test_app.h"

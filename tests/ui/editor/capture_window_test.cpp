@@ -1,6 +1,6 @@
 #include "ui/editor/capture_window.h"
 
-#include "core/editor/tree_node.h"
+#include "core/base/tree_node.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/editor_fixture.h"
 #include "ui/editor/event_fields_panel.h"

@@ -2,15 +2,15 @@
 
 // A capture window over fake platform objects, and captures to show in it.
 
+#include "core/base/program_state.h"
 #include "core/capture/capture.h"
 #include "core/capture/event_records.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
+#include "ui/common/app_context.h"
 #include "ui/editor/capture_window.h"
 #include "ui/fake_app_context.h"
-#include "ui/shell/app_context.h"
 
 #include "ui/ui_test_app.h"
 

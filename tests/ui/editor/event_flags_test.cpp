@@ -1,4 +1,4 @@
-#include "core/editor/tree_node.h"
+#include "core/base/tree_node.h"
 #include "ui/editor/caption_delegate.h"
 #include "ui/editor/capture_window.h"
 #include "ui/editor/editor_context.h"

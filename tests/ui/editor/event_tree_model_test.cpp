@@ -1,7 +1,7 @@
 #include "ui/editor/event_tree_model.h"
 
+#include "core/base/tree_node.h"
 #include "core/editor/event_tree_rules.h"
-#include "core/editor/tree_node.h"
 #include "ui/editor/editor_fixture.h"
 #include "ui/editor/event_icons.h"
 

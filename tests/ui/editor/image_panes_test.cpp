@@ -1,5 +1,6 @@
+#include "core/base/tree_node.h"
 #include "core/capture/jpeg_codec.h"
-#include "core/editor/tree_node.h"
+#include "ui/common/thumbnail_cache.h"
 #include "ui/editor/before_image_pane.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/editor_fixture.h"
@@ -9,7 +10,6 @@
 #include "ui/editor/image_label.h"
 #include "ui/editor/image_strip.h"
 #include "ui/editor/image_strip_model.h"
-#include "ui/visual/thumbnail_cache.h"
 
 #include <QCheckBox>
 #include <QDropEvent>

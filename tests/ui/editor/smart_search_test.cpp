@@ -2,8 +2,8 @@
 
 #include "core/capture/jpeg_codec.h"
 #include "core/capture/snap_image.h"
+#include "ui/common/frame_image.h"
 #include "ui/editor/before_image_pane.h"
-#include "ui/editor/frame_image.h"
 #include "ui/editor/image_label.h"
 #include "ui/editor/image_strip.h"
 #include "ui/editor/smart_search_runner.h"

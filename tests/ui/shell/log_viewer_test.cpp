@@ -1,13 +1,13 @@
 #include "ui/shell/log_viewer.h"
 
+#include "core/base/atomic_file.h"
+#include "core/base/program_state.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
 #include "core/shell/log_file.h"
-#include "core/shell/program_state.h"
-#include "core/storage/atomic_file.h"
 #include "platform/fake/fake_platform.h"
+#include "ui/common/app_context.h"
 #include "ui/fake_app_context.h"
-#include "ui/shell/app_context.h"
 #include "ui/ui_test_app.h"
 
 #include <QPlainTextEdit>

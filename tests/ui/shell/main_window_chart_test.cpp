@@ -1,7 +1,7 @@
 // The activity chart of an opened or saved project, and the big chart that
 // a double click on it opens.
 
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
 #include "core/storage/project_writer.h"
 #include "core/storage/storage_test_support.h"
 #include "core/visual/activity_chart.h"

@@ -1,5 +1,5 @@
+#include "core/base/program_state.h"
 #include "core/capture/joystick_capture.h"
-#include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/joystick_source.h"
 #include "ui/capture/joystick_poller.h"

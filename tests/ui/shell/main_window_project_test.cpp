@@ -1,9 +1,9 @@
 // Opening and saving projects through the main window, with the files on disk.
 
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
+#include "core/base/tree_text.h"
 #include "core/storage/project_writer.h"
 #include "core/storage/storage_test_support.h"
-#include "core/storage/tree_text.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/editor/capture_window.h"
 #include "ui/saved_project_window.h"

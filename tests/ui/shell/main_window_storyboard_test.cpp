@@ -1,8 +1,8 @@
 // StoryBoarding and "Step by Step" of the main window.
 
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 #include "core/capture/jpeg_codec.h"
-#include "core/editor/tree_node.h"
-#include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/editor/capture_window.h"
 #include "ui/fake_app_context.h"

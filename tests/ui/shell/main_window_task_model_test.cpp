@@ -1,10 +1,11 @@
 // The Editor's task-model commands through the main window: loading into the
 // active capture window, and saving into its project folder.
 
-#include "core/shell/program_state.h"
+#include "core/base/program_state.h"
 #include "core/storage/project_writer.h"
 #include "core/storage/storage_test_support.h"
 #include "platform/fake/fake_platform.h"
+#include "ui/common/warning_dialog.h"
 #include "ui/editor/capture_window.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/event_tree_model.h"
@@ -14,7 +15,6 @@
 #include "ui/modal_answerer.h"
 #include "ui/saved_project_window.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/warning_dialog.h"
 #include "ui/ui_test_app.h"
 
 #include <QAction>

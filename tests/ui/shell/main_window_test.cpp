@@ -1,14 +1,16 @@
+#include "core/base/program_state.h"
+#include "core/base/tree_node.h"
 #include "core/capture/event_records.h"
 #include "core/capture/journal_recorder.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
 #include "core/editor/hot_area.h"
-#include "core/editor/tree_node.h"
-#include "core/shell/program_state.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/capture/capture_area_form.h"
 #include "ui/capture/recovery_offer.h"
 #include "ui/capture/tray_icon.h"
+#include "ui/common/app_context.h"
+#include "ui/common/warning_dialog.h"
 #include "ui/editor/before_image_pane.h"
 #include "ui/editor/capture_window.h"
 #include "ui/editor/editor_context.h"
@@ -18,9 +20,7 @@
 #include "ui/editor/image_label.h"
 #include "ui/fake_app_context.h"
 #include "ui/modal_answerer.h"
-#include "ui/shell/app_context.h"
 #include "ui/shell/main_window.h"
-#include "ui/shell/warning_dialog.h"
 #include "ui/storage/progress_dialogs.h"
 
 #include "ui/ui_test_app.h"
@@ -74,9 +74,8 @@ protected:
     MainWindowTest()
         : loop(clock)
         , window((application(), context), systemInfo)
-        , recorder(state,
-              core::RecorderPlatform { input, keyboard, grabber, confiner, sound, dialogs, clock, loop }, window,
-              window.tray())
+        , recorder(state, core::RecorderPlatform { input, keyboard, grabber, confiner, sound, dialogs, clock, loop },
+              window, window.tray())
     {
         window.setRecorder(&recorder);
         window.show();

@@ -1,16 +1,16 @@
 #include "ui/storage/finalize_command.h"
 
+#include "core/base/atomic_file.h"
+#include "core/base/program_state.h"
 #include "core/capture/jpeg_codec.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
 #include "core/capture/synthetic_frame.h"
-#include "core/shell/program_state.h"
-#include "core/storage/atomic_file.h"
 #include "platform/fake/fake_platform.h"
+#include "ui/common/app_context.h"
+#include "ui/common/warning_dialog.h"
 #include "ui/editor/capture_window.h"
 #include "ui/fake_app_context.h"
-#include "ui/shell/app_context.h"
-#include "ui/shell/warning_dialog.h"
 #include "ui/ui_test_app.h"
 
 #include <QEvent>

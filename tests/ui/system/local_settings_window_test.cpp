@@ -1,13 +1,13 @@
 #include "ui/system/local_settings_window.h"
 
-#include "core/shell/program_state.h"
-#include "core/storage/atomic_file.h"
+#include "core/base/atomic_file.h"
+#include "core/base/program_state.h"
 #include "core/system/system_parameters.h"
 #include "core/system/system_profile.h"
 #include "core/system/user_settings_store.h"
 #include "platform/fake/fake_platform.h"
+#include "ui/common/warning_dialog.h"
 #include "ui/fake_app_context.h"
-#include "ui/shell/warning_dialog.h"
 #include "ui/system/resolution_change.h"
 
 #include "ui/ui_test_app.h"

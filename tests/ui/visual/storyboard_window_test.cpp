@@ -1,10 +1,10 @@
 #include "ui/visual/storyboard_window.h"
 
+#include "core/base/atomic_file.h"
+#include "core/base/tree_node.h"
 #include "core/capture/capture.h"
 #include "core/capture/jpeg_codec.h"
 #include "core/capture/snapshot_list.h"
-#include "core/editor/tree_node.h"
-#include "core/storage/atomic_file.h"
 #include "core/storage/storage_test_support.h"
 #include "ui/fake_app_context.h"
 #include "ui/ui_test_app.h"

@@ -4,7 +4,7 @@
 // the node text behind one TAB per level. Only texts are kept; icons are
 // worked out again after loading.
 
-#include "core/editor/tree_node.h"
+#include "core/base/tree_node.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "core/storage/atomic_file.h"
+#include "core/base/atomic_file.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

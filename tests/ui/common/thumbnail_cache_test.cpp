@@ -1,4 +1,4 @@
-#include "ui/visual/thumbnail_cache.h"
+#include "ui/common/thumbnail_cache.h"
 
 #include "core/capture/jpeg_codec.h"
 #include "core/capture/snap_image.h"

@@ -1,6 +1,6 @@
-#include "core/shell/error.h"
-#include "core/storage/atomic_file.h"
-#include "storage_test_support.h"
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
+#include "core/storage/storage_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/storage/path_text.h"
+#include "ui/common/path_text.h"
 
 #include <gtest/gtest.h>
 

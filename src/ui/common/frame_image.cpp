@@ -1,4 +1,4 @@
-#include "ui/editor/frame_image.h"
+#include "ui/common/frame_image.h"
 
 namespace gestalo::ui {
 

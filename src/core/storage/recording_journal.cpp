@@ -1,13 +1,13 @@
-#include "core/capture/recording_journal.h"
+#include "core/storage/recording_journal.h"
 
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
+#include "core/base/program_state.h"
+#include "core/base/tree_text.h"
 #include "core/capture/report_log.h"
 #include "core/capture/snapshot_list.h"
-#include "core/shell/error.h"
-#include "core/shell/program_state.h"
-#include "core/storage/atomic_file.h"
 #include "core/storage/bitmap_list_file.h"
 #include "core/storage/bmp_file.h"
-#include "core/storage/tree_text.h"
 
 #include <cerrno>
 #include <cstdlib>

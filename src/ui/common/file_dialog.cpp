@@ -1,6 +1,6 @@
-#include "ui/storage/file_dialog.h"
+#include "ui/common/file_dialog.h"
 
-#include "ui/storage/path_text.h"
+#include "ui/common/path_text.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "core/storage/tree_text.h"
+#include "core/base/tree_text.h"
 
-#include "core/shell/error.h"
-#include "core/storage/atomic_file.h"
+#include "core/base/atomic_file.h"
+#include "core/base/error.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "core/storage/xml_text.h"
+#include "core/base/xml_text.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 
 #include <algorithm>
 

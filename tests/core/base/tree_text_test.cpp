@@ -1,6 +1,6 @@
-#include "core/storage/tree_text.h"
+#include "core/base/tree_text.h"
 
-#include "core/shell/error.h"
+#include "core/base/error.h"
 
 #include <gtest/gtest.h>
 

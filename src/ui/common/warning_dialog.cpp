@@ -1,4 +1,4 @@
-#include "ui/shell/warning_dialog.h"
+#include "ui/common/warning_dialog.h"
 
 #include "core/system/tone_generator.h"
 

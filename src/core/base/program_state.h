@@ -4,8 +4,6 @@
 // reference to whatever needs it; tests make their own. Names and start
 // values are those the rest of the program and its files use.
 
-#include "core/editor/task_model_save.h"
-
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -23,6 +21,13 @@ struct Rect {
 
     int64_t width() const { return Right - Left; }
     int64_t height() const { return Bottom - Top; }
+};
+
+// Task-model writer state that lives on from one save to the next.
+struct TaskModelWriterState {
+    std::string LastOpenTag;
+    int LastOpenLevel = 0;
+    std::string TaskRuleEnding; // ">" or "/>"; kept between saves
 };
 
 // Where one capture is stored and what it was recorded on; each capture

@@ -1,7 +1,7 @@
-#include "ui/visual/thumbnail_cache.h"
+#include "ui/common/thumbnail_cache.h"
 
 #include "core/capture/snap_image.h"
-#include "ui/editor/frame_image.h"
+#include "ui/common/frame_image.h"
 
 #include <QMetaObject>
 

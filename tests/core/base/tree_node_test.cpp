@@ -1,4 +1,4 @@
-#include "core/editor/tree_node.h"
+#include "core/base/tree_node.h"
 
 #include <gtest/gtest.h>
 
