@@ -150,7 +150,7 @@ grep '^Event=' "$state" | head -n1 | grep -qF "$hot" || fail "event 0 lacks the 
 grep -m1 '^Event=' "$state" >"$E2E_TMP/annotated_event.txt"
 
 xdotool windowfocus --sync "$main"
-xdotool key ctrl+s
+xdotool key ctrl+shift+s
 dialog=$(wait_window "^Save as" 10)
 save_into_folder "$dialog" "$project"
 kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true

@@ -66,7 +66,7 @@ close_capture() {
   xdotool windowfocus --sync "$main"
   xdotool mousemove $((X + 20)) $((Y + 10)) click 1 # "Program"
   xdotool key Right # "Capture"
-  xdotool key Down Down Down Down Return # New, Open..., Save as..., StoryBoarding, Close
+  xdotool key Down Down Down Down Down Return # New, Open..., Save, Save as..., StoryBoarding, Close
   wait_value CaptureWindows 0
 }
 
@@ -107,14 +107,14 @@ cmp -s "$studies/A/A.log" "$studies/B/B.log" && fail "A and B have the same log:
 main=$(wait_window "Orvanta GUI Simulation Editor")
 close_capture "$main"
 open_project "$main" "$studies/B/B.xml"
-xdotool windowfocus --sync "$main" key ctrl+s
+xdotool windowfocus --sync "$main" key ctrl+shift+s
 save_as "$studies/C"
 cmp "$studies/C/C.log" "$studies/B/B.log" >&2 || fail "C.log is not B's log: $(diff "$studies/B/B.log" "$studies/C/C.log")"
 
 # A project without a log is saved without one.
 close_capture "$main"
 open_project "$main" "$studies/NoLog/NoLog.xml"
-xdotool windowfocus --sync "$main" key ctrl+s
+xdotool windowfocus --sync "$main" key ctrl+shift+s
 save_as "$studies/D"
 [ -e "$studies/D/D.log" ] && fail "D got a log although NoLog has none: $(cat "$studies/D/D.log")"
 echo "opened projects were saved with their own report logs"

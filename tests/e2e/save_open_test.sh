@@ -68,7 +68,7 @@ grep '^Simulation=' "$state" | cut -d= -f2- | diff "$E2E_TMP/recorded_simulation
 [ "$(value LabelFilepath)" = "$xml" ] || fail "path label: $(value LabelFilepath)"
 # "Save as..." starts in the project's folder.
 xdotool windowfocus --sync "$(wait_window "^Orvanta GUI Simulation Editor")"
-xdotool key ctrl+s
+xdotool key ctrl+shift+s
 wait_value Modal "Save as..."
 [ "$(value ModalDirectory)" = "$project" ] || fail "save dialog starts in $(value ModalDirectory)"
 kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true

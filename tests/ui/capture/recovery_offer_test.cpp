@@ -182,6 +182,7 @@ TEST_F(RecoveryOfferTest, AJournalThatStopsMidRecordingIsAnnouncedOnce)
     EXPECT_EQ(stopped.first().first().toString(), notice);
     EXPECT_THAT(tray.balloons, ElementsAre("Recovery journal|" + notice.toStdString()));
     EXPECT_EQ(capture.eventTree().childCount(), 12);
+    offer.captureClosed(capture); // the session goes before the offer
 }
 
 TEST_F(RecoveryOfferTest, AnUnwritableFolderIsReportedAndTheRecordingGoesOn)
