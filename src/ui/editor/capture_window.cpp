@@ -113,8 +113,8 @@ QWidget* CaptureWindow::createInfoPage()
 
     m_metadataPanel = new MetadataPanel(*m_editor);
     connect(m_metadataPanel, &MetadataPanel::idEditOpened, this, &CaptureWindow::setBaseTitle);
+    connect(m_metadataPanel, &MetadataPanel::headerRewriteRequested, this, &CaptureWindow::UpDateXMLHeader);
     connect(m_metadataPanel, &MetadataPanel::labelCommitted, this, [this](bool nameChanged) {
-        UpDateXMLHeader();
         if (nameChanged)
             emit statusPanelTextRequested(m_metadataPanel->nameText());
     });

@@ -1,5 +1,7 @@
 #include "ui/editor/metadata_panel.h"
 
+#include "ui/editor/metadata_edit_command.h"
+
 #include "ui/common/path_text.h"
 #include "ui/editor/editor_context.h"
 
@@ -147,20 +149,15 @@ void MetadataPanel::commitEdit(Meta which)
         return;
     m_openEdit = nullptr;
     const std::string text = e->text().toLatin1().toStdString();
-    core::Capture& capture = m_context.capture();
-    switch (which) {
-    case Meta::Id:
-        capture.LabelID = text;
-        break;
-    case Meta::Name:
-        capture.LabelName = text;
-        break;
-    case Meta::Description:
-        capture.LabelDescription = text;
-        break;
-    }
     e->hide();
-    capture.notifyLabelsChanged();
+    const auto label = which == Meta::Id ? MetadataEditCommand::Label::Id
+        : which == Meta::Name            ? MetadataEditCommand::Label::Name
+                                         : MetadataEditCommand::Label::Description;
+    auto command = std::make_unique<MetadataEditCommand>(
+        m_context.capture(), label, text, [this] { emit headerRewriteRequested(); });
+    // An edit that leaves the text as it was is no edit.
+    if (command->changesAnything())
+        m_context.undoStack().push(command.release());
     emit labelCommitted(which == Meta::Name);
 }
 

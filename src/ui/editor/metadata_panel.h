@@ -30,6 +30,8 @@ signals:
     void idEditOpened(const QString& id);
     // An edited label was stored in the capture.
     void labelCommitted(bool nameChanged);
+    // The header line of the simulation document is to follow the labels.
+    void headerRewriteRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
