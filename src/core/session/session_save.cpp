@@ -22,9 +22,15 @@ ProjectContent collectProjectContent(CaptureSession& session, const ProgramState
     ProjectContent content = collectProjectContent(capture, session.bitmapList(), session.reportLog().lines());
     if (!hasTaskModel(capture))
         return content;
-    const TaskModelTexts texts = composeTaskModel(capture.taskTree(), capture.MemoHidden,
+    TaskModelTexts texts = composeTaskModel(capture.taskTree(), capture.MemoHidden,
         taskModelHeaderOf(capture, session.project(), state), session.project().TaskModelWriter, kTaskModelName);
-    content.taskModelFiles.push_back({ ".events", true, joinLines(texts.events) });
+    // The processed document as it is: an empty one is no file, as after an
+    // open. It is closed as written, so that memory and file agree, as the
+    // simulation document is closed above.
+    if (!capture.MemoHidden.empty()) {
+        content.taskModelFiles.push_back({ ".events", true, joinLines(texts.events) });
+        capture.MemoHidden = std::move(texts.events);
+    }
     if (capture.taskTree().hasChildren()) {
         content.taskModelFiles.push_back({ ".usi", true, texts.usiText });
         content.taskModelFiles.push_back({ "_scenario.xml", true, texts.scenarioText });

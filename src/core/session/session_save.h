@@ -14,7 +14,8 @@ namespace gestalo::core {
 
 // Main thread. What a save of the session writes: the project files and,
 // when the capture has a task model or mapped events, N.events, N.usi and
-// the scenarios. Throws Error when the task model cannot be composed.
+// the scenarios. Closes the simulation and processed documents as they are
+// written. Throws Error when the task model cannot be composed.
 ProjectContent collectProjectContent(CaptureSession& session, const ProgramState& state);
 
 // Main thread, after writeProject succeeded: the session names the folder,

@@ -50,7 +50,12 @@ void recordOne(CaptureSession& s)
 INSTANTIATE_TEST_SUITE_P(Steps, SessionModified,
     testing::Values(ModifiedCase { "new_and_empty", [](CaptureSession&) {}, false },
         ModifiedCase { "a_recorded_event", recordOne, true },
-        ModifiedCase { "recorded_then_saved", [](CaptureSession& s) { recordOne(s); s.markSaved(); }, false },
+        ModifiedCase { "recorded_then_saved",
+            [](CaptureSession& s) {
+                recordOne(s);
+                s.markSaved();
+            },
+            false },
         ModifiedCase { "an_edit", [](CaptureSession& s) { s.setEditPosition(1); }, true },
         ModifiedCase { "an_edit_undone",
             [](CaptureSession& s) {
@@ -145,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, SaveDestinationTest,
                 putFile(f / "thesis.odt", "mine");
             },
             SaveDestination::HoldsOtherFiles },
-        SaveDestinationCase { "a_plain_file", [](const fs::path& f) { putFile(f, "x"); },
-            SaveDestination::HoldsOtherFiles }),
+        SaveDestinationCase {
+            "a_plain_file", [](const fs::path& f) { putFile(f, "x"); }, SaveDestination::HoldsOtherFiles }),
     [](const testing::TestParamInfo<SaveDestinationCase>& info) { return std::string(info.param.name); });
 
 const std::string kModel = "<taskmodel id=\"7\" name=\"Shop\">\n"
@@ -189,8 +194,8 @@ protected:
     std::unique_ptr<CaptureSession> reopen(const fs::path& where)
     {
         auto opened = std::make_unique<CaptureSession>();
-        applyProject(readProject(where / (where.filename().string() + ".xml")), opened->capture(),
-            opened->bitmapList(), opened->project(), opened->reportLog());
+        applyProject(readProject(where / (where.filename().string() + ".xml")), opened->capture(), opened->bitmapList(),
+            opened->project(), opened->reportLog());
         return opened;
     }
 
@@ -234,7 +239,8 @@ TEST_F(SessionSave, ATaskModelSaveIsKeptByTheNextSaveOfAnyKindAndByReopening)
     EXPECT_EQ(update.logUpdateError, "");
     EXPECT_TRUE(session.isModified());
     const std::vector<std::string> evaluated = session.reportLog().lines();
-    EXPECT_EQ(evaluated[2], "<mousePress accuracy=\"0\" missRate=\"1\" />") << "the evaluation is the capture's own log now";
+    EXPECT_EQ(evaluated[2], "<mousePress accuracy=\"0\" missRate=\"1\" />")
+        << "the evaluation is the capture's own log now";
     save(folder);
     EXPECT_FALSE(session.isModified());
 

@@ -1,0 +1,347 @@
+// Every kind of edit an analyst makes on an opened project marks it
+// modified, makes closing ask, and survives each way of saving and a reopen.
+
+#include "core/base/program_state.h"
+#include "core/base/tree_text.h"
+#include "core/capture/event_records.h"
+#include "core/editor/event_tree_rules.h"
+#include "core/editor/flag_commands.h"
+#include "core/editor/task_mapping.h"
+#include "core/editor/task_model_reader.h"
+#include "core/session/capture_session.h"
+#include "core/storage/storage_test_support.h"
+#include "ui/editor/capture_window.h"
+#include "ui/editor/editor_context.h"
+#include "ui/editor/hot_area_commands.h"
+#include "ui/editor/metadata_panel.h"
+#include "ui/editor/node_text_command.h"
+#include "ui/editor/task_tree_commands.h"
+#include "ui/editor/task_tree_model.h"
+#include "ui/editor/zoom_window.h"
+#include "ui/modal_answerer.h"
+#include "ui/saved_project_window.h"
+#include "ui/shell/main_window.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <sstream>
+
+using namespace gestalo;
+using testing_support::putFile;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kModel = "<taskmodel id=\"7\" name=\"Shop\">\n"
+                           "  <task id=\"t1\" name=\"Pay\" type=\"abstraction\">\n"
+                           "    <task id=\"t2\" name=\"Card\" type=\"interaction\"/>\n"
+                           "  </task>\n"
+                           "  <task id=\"t3\" name=\"Leave\" type=\"interaction\"/>\n"
+                           "</taskmodel>\n";
+
+// Everything an analyst sees of a capture and a save must keep.
+std::string editorState(ui::CaptureWindow& window)
+{
+    core::CaptureSession& session = window.session();
+    const core::Capture& capture = session.capture();
+    std::ostringstream out;
+    out << "labels " << capture.LabelID << '|' << capture.LabelName << '|' << capture.LabelDescription << '\n';
+    out << "events\n" << core::treeText(capture.eventTree());
+    out << "tasks\n" << core::treeText(capture.taskTree());
+    out << "header " << (capture.simulationLines().empty() ? "" : capture.simulationLines().front()) << '\n';
+    for (const std::string& line : capture.MemoHidden)
+        out << "processed " << line << '\n';
+    for (const std::string& line : session.reportLog().lines())
+        out << "log " << line << '\n';
+    for (const core::TSnap& snap : session.bitmapList())
+        out << "snap " << snap.EventId << ' ' << snap.X1 << ',' << snap.Y1 << ',' << snap.X2 << ',' << snap.Y2 << ' '
+            << snap.Color << '\n';
+    return out.str();
+}
+
+class EditRoundTrip : public test::SavedProjectWindowTest {
+public:
+    EditRoundTrip()
+        : SavedProjectWindowTest([this](core::Capture& capture) { prepare(capture); })
+    {
+    }
+
+    // Two whole recorded events, a task model and a report log, as after a
+    // recording and Load Task Model.
+    void prepare(core::Capture& capture)
+    {
+        capture.clearEventTree();
+        core::AddEventsNode(capture, "event", "1", "120", "LeftButtonDown", "12", "21", "-1", "0", "0", "0", "1", " ");
+        core::AddEventsNode(capture, "event", "2", "300", "KeyDown", "", "", "65", "1", "0", "0", "1", "typed");
+        capture.setSimulationLines({ capture.simulationLines().front(),
+            "<task id=\"task1\" time=\"120\" event=\"LeftButtonDown\" x=\"12\" y=\"21\" before=\"\" after=\"\" />",
+            "<task id=\"task2\" time=\"300\" event=\"KeyDown\" key=\"65\" before=\"\" after=\"\" />",
+            "</simulation>" });
+        putFile(temp.path() / "shop.usi", kModel);
+        capture.taskTree().clearChildren();
+        core::loadTaskModel(capture.taskTree(), temp.path() / "shop.usi");
+    }
+
+    // Each round starts from the project as first saved.
+    bool openPristine()
+    {
+        if (!fs::exists(pristine))
+            fs::copy(folder, pristine, fs::copy_options::recursive);
+        fs::remove_all(folder);
+        fs::copy(pristine, folder, fs::copy_options::recursive);
+        return open();
+    }
+
+    fs::path pristine = temp.path() / "pristine";
+
+    ui::CaptureWindow& opened()
+    {
+        ui::CaptureWindow* shown = window.activeCaptureWindow();
+        EXPECT_NE(shown, nullptr);
+        return *shown;
+    }
+
+    core::TreeNode& event(int index) { return opened().capture().eventTree().child(index); }
+
+    core::TreeNode* child(core::TreeNode& event, const std::string& name)
+    {
+        for (int i = 0; i < event.childCount(); ++i)
+            if (event.child(i).text().rfind(name + "=", 0) == 0)
+                return &event.child(i);
+        return nullptr;
+    }
+
+    core::TreeNode* task(const std::string& id)
+    {
+        core::TreeNode* found = nullptr;
+        opened().capture().taskTree().forEachDescendant([&](const core::TreeNode& node, int) {
+            if (node.text() == "task" && node.firstChild() && node.firstChild()->text() == "id=\"" + id + "\"")
+                found = const_cast<core::TreeNode*>(&node);
+        });
+        return found;
+    }
+
+    void setText(int eventIndex, const std::string& name, const std::string& value)
+    {
+        core::TreeNode* node = child(event(eventIndex), name);
+        ASSERT_NE(node, nullptr) << name;
+        ui::applyNodeTexts(opened().editorContext(), { { node, name + "=\"" + value + "\"" } },
+            ui::NodeTextCommand::Icons::Recompute, "edit");
+    }
+
+    void hotArea(int imageNumber, int left, int top, core::HotAreaColorChoice colour)
+    {
+        window.hotAreaCommands().chooseColor(colour);
+        ui::ZoomWindow* zoom = window.hotAreaCommands().ZoomImage(opened(), imageNumber);
+        ASSERT_NE(zoom, nullptr);
+        state.HotAreaX1 = left;
+        state.HotAreaY1 = top;
+        state.HotAreaX2 = left + 40;
+        state.HotAreaY2 = top + 30;
+        zoom->applyLastHotArea();
+        zoom->parentWidget() ? zoom->parentWidget()->close() : zoom->close();
+    }
+
+    void mapOnto(int eventIndex, const std::string& taskId)
+    {
+        core::Capture& capture = opened().capture();
+        core::TreeNode* target = task(taskId);
+        ASSERT_NE(target, nullptr) << taskId;
+        ui::EditorContext& editor = opened().editorContext();
+        editor.undoStack().push(new ui::MapEventsCommand(editor.taskTreeModel(), capture, *target,
+            core::planTaskMapping({ &event(eventIndex) }, capture.simulationLines(), capture.MemoHidden)));
+    }
+
+    void deleteTask(const std::string& taskId)
+    {
+        core::TreeNode* target = task(taskId);
+        ASSERT_NE(target, nullptr) << taskId;
+        ui::EditorContext& editor = opened().editorContext();
+        editor.undoStack().push(new ui::DeleteTaskNodeCommand(editor.taskTreeModel(), *target));
+    }
+
+    void editLabel(const char* editName, const QString& text)
+    {
+        ui::MetadataPanel& panel = opened().metadataPanel();
+        if (QString(editName) == "EditName")
+            panel.editName();
+        else if (QString(editName) == "EditID")
+            panel.editId();
+        else
+            panel.editDescription();
+        auto* edit = opened().findChild<QLineEdit*>(editName);
+        ASSERT_NE(edit, nullptr);
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    // Capture > Save as... into a new folder, answering its dialog.
+    void saveAs(const fs::path& where)
+    {
+        test::ModalAnswerer answerer([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                dialog->selectFile(QString::fromStdString(where.string()));
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        });
+        window.action("Save1")->trigger();
+    }
+
+    // Save Task Model, declining to see the scenario.
+    void saveTaskModel()
+    {
+        test::ModalAnswerer answerer(
+            [](QWidget* modal) { QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection); });
+        window.action("ToolButtonSaveTask")->trigger();
+    }
+
+    // Closing asks; Cancel keeps the window and the edit.
+    void expectCloseAsks()
+    {
+        QStringList seen;
+        {
+            test::ModalAnswerer answerer([](QWidget* modal) {
+                if (auto* box = qobject_cast<QMessageBox*>(modal))
+                    QMetaObject::invokeMethod(
+                        box, [box] { box->done(QMessageBox::Cancel); }, Qt::QueuedConnection);
+            });
+            window.action("Close1")->trigger();
+            seen = answerer.seen;
+        }
+        EXPECT_EQ(seen, QStringList { "SaveBeforeClosing" });
+        EXPECT_EQ(window.captureWindows().size(), 1);
+    }
+
+    // Opens the saved project beside the edited one and returns its state.
+    std::string reopenedState(const fs::path& where)
+    {
+        const fs::path xml = where / (where.filename().string() + ".xml");
+        EXPECT_TRUE(window.openProject(QString::fromStdString(xml.string())))
+            << testing::PrintToString(dialogs.messages);
+        ui::CaptureWindow& again = opened();
+        EXPECT_FALSE(again.isModified());
+        const std::string shown = editorState(again);
+        again.parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return shown;
+    }
+};
+
+struct EditKind {
+    const char* name;
+    std::function<void(EditRoundTrip&)> edit;
+};
+
+void PrintTo(const EditKind& kind, std::ostream* os) { *os << kind.name; }
+
+const EditKind kEditKinds[] = {
+    { "flag", [](EditRoundTrip& t) { t.setText(0, "fail", "1"); } },
+    { "content", [](EditRoundTrip& t) { t.setText(1, "description", "Types the card number"); } },
+    { "before_picture", [](EditRoundTrip& t) { t.setText(0, "before", "1.jpg"); } },
+    { "after_picture", [](EditRoundTrip& t) { t.setText(1, "after", "2.jpg"); } },
+    { "hot_area_and_colour", [](EditRoundTrip& t) { t.hotArea(1, 14, 22, core::HotAreaColorChoice::Green); } },
+    { "task_mapping", [](EditRoundTrip& t) { t.mapOnto(0, "t1"); } },
+    { "task_delete", [](EditRoundTrip& t) { t.deleteTask("t3"); } },
+    { "metadata_id", [](EditRoundTrip& t) { t.editLabel("EditID", "run 7"); } },
+    { "metadata_name", [](EditRoundTrip& t) { t.editLabel("EditName", "Checkout"); } },
+    { "metadata_description", [](EditRoundTrip& t) { t.editLabel("EditDescription", "second participant"); } },
+};
+
+enum class SavePath { Save, SaveAs, TaskModelSave };
+
+class EditKinds : public EditRoundTrip, public testing::WithParamInterface<EditKind> { };
+
+TEST_P(EditKinds, MarkTheCaptureModifiedAndSurviveEverySaveAndAReopen)
+{
+    for (const SavePath path : { SavePath::Save, SavePath::SaveAs, SavePath::TaskModelSave }) {
+        SCOPED_TRACE(static_cast<int>(path));
+        ASSERT_TRUE(openPristine());
+        ui::CaptureWindow& window = opened();
+        ASSERT_FALSE(window.isModified());
+        GetParam().edit(*this);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(window.isModified());
+        EXPECT_TRUE(window.windowTitle().endsWith("*")) << window.windowTitle().toStdString();
+        expectCloseAsks();
+
+        fs::path where = folder;
+        dialogs.messages.clear();
+        switch (path) {
+        case SavePath::Save:
+            this->window.action("Save2")->trigger();
+            break;
+        case SavePath::SaveAs:
+            where = temp.path() / ("copy" + std::to_string(static_cast<int>(path)));
+            saveAs(where);
+            break;
+        case SavePath::TaskModelSave:
+            saveTaskModel();
+            break;
+        }
+        EXPECT_FALSE(window.isModified()) << testing::PrintToString(dialogs.messages);
+        const std::string shown = editorState(window);
+        EXPECT_EQ(reopenedState(where), shown);
+        window.parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(this->window.captureWindows().isEmpty()) << "a saved capture closes without asking";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EditKinds, testing::ValuesIn(kEditKinds),
+    [](const testing::TestParamInfo<EditKind>& info) { return std::string(info.param.name); });
+
+TEST_F(EditRoundTrip, UndoingBackToTheSavedStateClearsTheMark)
+{
+    ASSERT_TRUE(open());
+    setText(0, "fail", "1");
+    setText(0, "fail", "0");
+    EXPECT_TRUE(opened().isModified());
+    opened().editorContext().undoStack().undo();
+    EXPECT_TRUE(opened().isModified());
+    opened().editorContext().undoStack().undo();
+    EXPECT_FALSE(opened().isModified());
+    EXPECT_FALSE(opened().windowTitle().endsWith("*"));
+}
+
+// Random sequences of edits, saved by a random path and reopened: what was
+// shown is what comes back.
+TEST_F(EditRoundTrip, RandomEditSequencesComeBackAsTheyWereShown)
+{
+    std::mt19937 random(20261212);
+    constexpr int kSequences = 200;
+    for (int sequence = 0; sequence < kSequences; ++sequence) {
+        SCOPED_TRACE(sequence);
+        ASSERT_TRUE(openPristine());
+        const int edits = 1 + static_cast<int>(random() % 4);
+        std::string applied;
+        for (int i = 0; i < edits; ++i) {
+            const EditKind& kind = kEditKinds[random() % std::size(kEditKinds)];
+            // A task deleted once cannot be deleted again, nor an event mapped twice onto it.
+            if (applied.find(kind.name) != std::string::npos)
+                continue;
+            applied += std::string(kind.name) + " ";
+            kind.edit(*this);
+            ASSERT_FALSE(HasFatalFailure()) << applied;
+        }
+        const bool viaSaveAs = random() % 2 == 0;
+        const fs::path where = viaSaveAs ? temp.path() / ("random" + std::to_string(sequence)) : folder;
+        if (viaSaveAs)
+            saveAs(where);
+        else
+            window.action("Save2")->trigger();
+        ASSERT_FALSE(opened().isModified()) << applied << testing::PrintToString(dialogs.messages);
+        const std::string shown = editorState(opened());
+        ASSERT_EQ(reopenedState(where), shown) << applied;
+        opened().parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+} // namespace
