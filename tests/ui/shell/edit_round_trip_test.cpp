@@ -345,3 +345,69 @@ TEST_F(EditRoundTrip, RandomEditSequencesComeBackAsTheyWereShown)
 }
 
 } // namespace
+
+namespace {
+
+class SaveOntoAFolder : public EditRoundTrip {
+protected:
+    // Save as... with the folder typed in the name box, answering the
+    // replace question with answer.
+    QStringList saveAsTyped(const fs::path& where, QMessageBox::StandardButton answer)
+    {
+        test::ModalAnswerer answerer([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                dialog->setDirectory(QString::fromStdString(where.parent_path().string()));
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                name->setText(QString::fromStdString(where.filename().string()));
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                questions << box->text();
+                QMetaObject::invokeMethod(box, [box, answer] { box->done(answer); }, Qt::QueuedConnection);
+            }
+        });
+        window.action("Save1")->trigger();
+        return answerer.seen;
+    }
+
+    QStringList questions;
+};
+
+TEST_F(SaveOntoAFolder, AnExistingProjectIsReplacedOnlyWhenTheOperatorAgrees)
+{
+    // Another project "other" with more pictures than this capture has.
+    const fs::path other = temp.path() / "other";
+    fs::copy(folder, other, fs::copy_options::recursive);
+    fs::rename(other / "proj.xml", other / "other.xml");
+    putFile(other / "images" / "9.jpg", "a picture of the other project");
+    const auto before = testing_support::folderState(other);
+
+    ASSERT_TRUE(open());
+    setText(0, "fail", "1");
+    EXPECT_EQ(saveAsTyped(other, QMessageBox::No), (QStringList { "SaveDialog1", "ReplaceProject" }));
+    EXPECT_EQ(questions, QStringList { QString::fromStdString(other.string()) + " already holds a project. Replace it?" });
+    EXPECT_EQ(testing_support::folderState(other), before) << "No leaves the other project as it was";
+    EXPECT_TRUE(opened().isModified());
+
+    saveAsTyped(other, QMessageBox::Yes);
+    EXPECT_FALSE(opened().isModified());
+    EXPECT_FALSE(fs::exists(other / "images" / "9.jpg")) << "the replaced project keeps none of its pictures";
+    EXPECT_NE(testing_support::fileText(other / "other.tree").find("fail=\"1\""), std::string::npos);
+}
+
+TEST_F(SaveOntoAFolder, AFolderHoldingOtherFilesIsRefusedAndLeftAsItWas)
+{
+    const fs::path notes = temp.path() / "notes";
+    fs::create_directory(notes);
+    putFile(notes / "thesis.odt", "mine");
+    ASSERT_TRUE(open());
+    setText(0, "fail", "1");
+    dialogs.messages.clear();
+    saveAsTyped(notes, QMessageBox::Yes);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0],
+        "The folder \"" + notes.string() + "\" holds other files. Please type the name of a new folder for the project.");
+    EXPECT_EQ(std::distance(fs::directory_iterator(notes), fs::directory_iterator()), 1);
+    EXPECT_TRUE(opened().isModified());
+}
+
+} // namespace
