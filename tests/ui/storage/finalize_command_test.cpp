@@ -132,11 +132,13 @@ TEST_F(FinalizeCommandTest, EnterCancelsTheSummaryAndNothingIsDeleted)
 TEST_F(FinalizeCommandTest, OkDeletesEveryUnusedImageWithoutAskingPerFile)
 {
     saveProject();
+    window->session().markSaved();
     Answerer answerer(warning, Answerer::Answer::ClickOk);
 
     finalizeActiveProject(window, context, warning);
 
     EXPECT_EQ(answerer.questions.size(), 1);
+    EXPECT_TRUE(window->isModified()) << "the list on disk still names the deleted pictures until the next save";
     EXPECT_TRUE(fs::exists(folder / "images" / "0.jpg"));
     EXPECT_FALSE(fs::exists(folder / "images" / "1.jpg"));
     EXPECT_FALSE(fs::exists(folder / "images" / "2.jpg"));
