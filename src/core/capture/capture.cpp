@@ -90,6 +90,11 @@ void Capture::notifyLabelsChanged()
     notify([](CaptureListener& l) { l.labelsChanged(); });
 }
 
+void Capture::notifyEventIconsChanged()
+{
+    notify([](CaptureListener& l) { l.eventIconsChanged(); });
+}
+
 void Capture::notifyModifiedChanged()
 {
     notify([](CaptureListener& l) { l.modifiedChanged(); });

@@ -23,6 +23,8 @@ public:
     virtual void eventNodeAdded(TreeNode& /*node*/) { }
     // The node's text, icon or children changed in place.
     virtual void eventNodeChanged(TreeNode& /*node*/) { }
+    // The icons of any event may have changed.
+    virtual void eventIconsChanged() { }
     // The whole event tree may have changed: rebuild any view of it.
     virtual void eventTreeReset() { }
 
@@ -69,6 +71,7 @@ public:
     TreeNode& appendEventNode(std::unique_ptr<TreeNode> node);
     void clearEventTree();
     void notifyEventNodeChanged(TreeNode& node);
+    void notifyEventIconsChanged();
     void notifyEventTreeReset();
 
     // Activity lines, shown as "User Input description".

@@ -3,6 +3,7 @@
 #include "core/base/program_state.h"
 #include "core/capture/snapshot_list.h"
 #include "core/editor/event_tree_rules.h"
+#include "core/editor/node_edits.h"
 #include "platform/screen_grabber.h"
 #include "platform/user_dialogs.h"
 #include "ui/common/app_context.h"
@@ -306,11 +307,7 @@ void CaptureWindow::onFocusChanged(QWidget* old, QWidget* now)
 
 void CaptureWindow::RefreshTreeViewNode(core::TreeNode* TVNode) { m_editor->showNode(TVNode); }
 
-void CaptureWindow::UpDateTreeViewIcons()
-{
-    core::UpDateTreeViewIcons(capture().eventTree());
-    m_editor->eventTreeModel().iconsChanged();
-}
+void CaptureWindow::UpDateTreeViewIcons() { core::recomputeEventIcons(capture()); }
 
 void CaptureWindow::UpDateDragEnables()
 {

@@ -58,6 +58,7 @@ private:
     void eventNodeAboutToBeAdded(int row) override;
     void eventNodeAdded(core::TreeNode& node) override;
     void eventNodeChanged(core::TreeNode& node) override;
+    void eventIconsChanged() override { iconsChanged(); }
     void eventTreeReset() override;
 
     // The node a drop at (row, parent) lands on: the item under the pointer.

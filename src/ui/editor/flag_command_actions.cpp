@@ -1,5 +1,7 @@
 #include "ui/editor/flag_command_actions.h"
 
+#include "core/editor/node_edits.h"
+
 #include "core/base/tree_node.h"
 #include "platform/user_dialogs.h"
 #include "ui/editor/editor_context.h"
@@ -141,10 +143,8 @@ void FlagCommandActions::contentTyped(const QString& text)
 {
     if (!m_contentNode)
         return;
-    m_contentNode->setText(core::typedNodeText(text.toLatin1().toStdString()));
-    m_context.capture().notifyEventNodeChanged(*m_contentNode);
-    core::UpDateTreeViewIcons(m_context.capture().eventTree());
-    m_context.eventTreeModel().iconsChanged();
+    core::applyNodeTexts(m_context.capture(), { { m_contentNode, core::typedNodeText(text.toLatin1().toStdString()) } },
+        core::EventIcons::Recompute);
 }
 
 void FlagCommandActions::contentDialogClosed()

@@ -2,7 +2,7 @@
 
 #include "core/base/tree_node.h"
 #include "core/capture/snapshot_list.h"
-#include "core/editor/event_tree_rules.h"
+#include "core/editor/node_edits.h"
 #include "ui/editor/editor_context.h"
 #include "ui/editor/event_tree_model.h"
 #include "ui/editor/image_drag.h"
@@ -10,8 +10,6 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QUndoStack>
-
-#include <set>
 
 namespace gestalo::ui {
 
@@ -29,17 +27,8 @@ void ImageAssignCommand::undo() { apply(false); }
 
 void ImageAssignCommand::apply(bool forward)
 {
-    std::set<core::TreeNode*> events;
-    for (const core::NodeTextChange& change : m_changes) {
-        change.node->setText(forward ? change.newText : change.oldText);
-        events.insert(change.node->parent() ? change.node->parent() : change.node);
-    }
-    core::Capture& capture = m_context.capture();
-    core::UpDateTreeViewIcons(capture.eventTree());
-    for (core::TreeNode* event : events)
-        if (event != &capture.eventTree())
-            capture.notifyEventNodeChanged(*event);
-    m_context.eventTreeModel().iconsChanged();
+    core::applyNodeTexts(m_context.capture(), forward ? core::forwardEdits(m_changes) : core::backwardEdits(m_changes),
+        core::EventIcons::Recompute);
 }
 
 ImageDrops::ImageDrops(EditorContext& context, core::BitmapList& list, QLineEdit& beforeField, QLineEdit& afterField,
@@ -93,13 +82,10 @@ void ImageDrops::dropOnField(core::ImageSlot slot, int imageNumber)
     auto changes = core::fieldDropChanges(m_context.selection().nodes(), slot, droppedImage(imageNumber));
     if (before) {
         // The hot-area fields show what the drop wrote into the children.
-        for (const core::NodeTextChange& change : changes)
-            for (int corner = 0; corner < 4; ++corner) {
-                static const char* const names[] = { "x1=\"", "y1=\"", "x2=\"", "y2=\"" };
-                if (change.newText.starts_with(names[corner]) && m_hotAreaFields[corner])
-                    m_hotAreaFields[corner]->setText(
-                        QString::fromStdString(change.newText.substr(4, change.newText.size() - 5)));
-            }
+        const auto values = core::hotAreaValues(changes);
+        for (size_t corner = 0; corner < values.size(); ++corner)
+            if (values[corner] && m_hotAreaFields[corner])
+                m_hotAreaFields[corner]->setText(QString::fromStdString(*values[corner]));
     }
     if (!changes.empty())
         m_context.undoStack().push(new ImageAssignCommand(m_context, std::move(changes), "Assign image"));

@@ -1,9 +1,8 @@
 #include "ui/editor/node_text_command.h"
 
 #include "core/base/tree_node.h"
-#include "core/editor/event_tree_rules.h"
+#include "core/editor/node_edits.h"
 #include "ui/editor/editor_context.h"
-#include "ui/editor/event_tree_model.h"
 
 #include <algorithm>
 
@@ -46,18 +45,15 @@ void NodeTextCommand::undo() { write(false); }
 
 void NodeTextCommand::write(bool forward)
 {
-    core::Capture& capture = m_context.capture();
+    std::vector<core::NodeTextEdit> edits;
+    edits.reserve(m_edits.size());
     const size_t count = m_edits.size();
     for (size_t step = 0; step < count; ++step) {
         const size_t i = forward ? step : count - 1 - step;
-        core::TreeNode* node = m_edits[i].node;
-        node->setText(forward ? m_edits[i].text : m_before[i]);
-        capture.notifyEventNodeChanged(*node);
+        edits.push_back({ m_edits[i].node, forward ? m_edits[i].text : m_before[i] });
     }
-    if (m_icons == Icons::Recompute) {
-        core::UpDateTreeViewIcons(capture.eventTree());
-        m_context.eventTreeModel().iconsChanged();
-    }
+    core::applyNodeTexts(
+        m_context.capture(), edits, m_icons == Icons::Recompute ? core::EventIcons::Recompute : core::EventIcons::Keep);
     // Replayed later, the shown fields follow; the first time they already
     // hold what was chosen.
     if (!m_firstRedo && m_context.shownNode())
