@@ -15,6 +15,11 @@ e2e_cleanup() {
     kill "$APP_PID" 2>/dev/null || true
     wait "$APP_PID" 2>/dev/null || true
   fi
+  # A test that failed in the middle of a drag must not leave the next one
+  # with a button or a modifier held.
+  if [ -n "${DISPLAY:-}" ]; then
+    xdotool mouseup 1 mouseup 3 keyup ctrl 2>/dev/null || true
+  fi
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT

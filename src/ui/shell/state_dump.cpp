@@ -112,6 +112,9 @@ void StateDump::write()
         if (const auto* warning = qobject_cast<const WarningDialog*>(modal))
             lines << "ModalText=" + warning->messageLabel()->text();
     }
+    // A popup menu open for a choice, by its name.
+    if (const QWidget* popup = QApplication::activePopupWidget())
+        lines << "Popup=" + popup->objectName();
     if (const StoryboardWindow* storyboard = m_mainWindow.storyboardWindow(); storyboard && storyboard->isVisible()) {
         // Where the slide's pixels are on the screen, and which picture they show.
         const QRect inner = storyboard->geometry();
