@@ -98,15 +98,8 @@ drag_to_task "$kx" "$ky" "$card_x" "$card_y"
 wait_until 10 '[ "$(grep -c "^Processed=" "$GESTALO_STATE_DUMP")" = 4 ]'
 grep -q "^TaskRow=.* $second RightButtonDown " "$state" || fail "mapped event not shown: $(grep '^TaskRow=' "$state")"
 
-# The left click is marked non-valid through the event tree's popup menu:
-# Flags > Validation > Non valid on its "valid" row.
-xdotool mousemove "$ax" "$ay" click 1 key Right
-wait_until 10 'grep -q "^EventRow=0/[0-9]* .* valid=\"1\"$" "$GESTALO_STATE_DUMP"'
-read -r vx vy <<<"$(centre EventRow 'valid="1"')"
-xdotool mousemove "$vx" "$vy" click 1 click 3
-wait_value Popup PopupMenuTreeView 10
-# Clear contents, Set Content, Flags > Text, Fail Type, Immersion, Validation > Valid, Non valid.
-xdotool key Down Down Down Right Down Down Down Right Down Return
+# The left click is marked non-valid.
+mark_event_nonvalid 0
 wait_until 10 'grep "^Event=" "$GESTALO_STATE_DUMP" | head -n1 | grep -q " valid=\"0\""'
 grep '^Event=' "$state" >"$E2E_TMP/edited_events.txt"
 [ "$(grep -c ' valid="0"' "$E2E_TMP/edited_events.txt")" = 1 ] || fail "more than one event marked: $(cat "$E2E_TMP/edited_events.txt")"

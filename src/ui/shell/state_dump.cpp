@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QSaveFile>
 #include <QSocketNotifier>
@@ -38,6 +39,17 @@ void onSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
+}
+
+// A menu item by its object name; a submenu's item by the submenu's name
+// when only that has one; else by its caption.
+QString menuItemName(const QAction* action)
+{
+    if (!action->objectName().isEmpty())
+        return action->objectName();
+    if (action->menu() && !action->menu()->objectName().isEmpty())
+        return action->menu()->objectName();
+    return action->text();
 }
 
 } // namespace
@@ -100,6 +112,19 @@ void StateDump::write()
     lines << "CaptureWindows=" + QString::number(m_mainWindow.captureWindows().size());
     for (const CaptureWindow* window : m_mainWindow.captureWindows())
         lines << "Caption=" + window->windowTitle();
+    // Where each capture window's frame is on the screen, the active one marked 1.
+    for (const CaptureWindow* window : m_mainWindow.captureWindows()) {
+        const QWidget* frame = window->parentWidget() ? window->parentWidget() : window;
+        const QPoint topLeft = frame->mapToGlobal(QPoint(0, 0));
+        lines << QString("CaptureWindow=%1,%2,%3,%4 %5 %6")
+                     .arg(topLeft.x())
+                     .arg(topLeft.y())
+                     .arg(frame->width())
+                     .arg(frame->height())
+                     .arg(window == m_mainWindow.activeCaptureWindow() ? 1 : 0)
+                     .arg(window->windowTitle());
+    }
+    lines << "SelfCapture=" + QString::number(m_mainWindow.selfCaptureRunning());
     if (const QWidget* focus = QApplication::focusWidget())
         lines << "Focus=" + focus->objectName();
     // A message or dialog waiting for an answer, as the operator reads it.
@@ -112,9 +137,13 @@ void StateDump::write()
         if (const auto* warning = qobject_cast<const WarningDialog*>(modal))
             lines << "ModalText=" + warning->messageLabel()->text();
     }
-    // A popup menu open for a choice, by its name.
-    if (const QWidget* popup = QApplication::activePopupWidget())
-        lines << "Popup=" + popup->objectName();
+    // A popup menu open for a choice and the item the keyboard is on.
+    if (const QWidget* popup = QApplication::activePopupWidget()) {
+        const auto* menu = qobject_cast<const QMenu*>(popup);
+        lines << "Popup=" + (menu ? menuItemName(menu->menuAction()) : popup->objectName());
+        if (menu && menu->activeAction())
+            lines << "PopupItem=" + menuItemName(menu->activeAction());
+    }
     if (const StoryboardWindow* storyboard = m_mainWindow.storyboardWindow(); storyboard && storyboard->isVisible()) {
         // Where the slide's pixels are on the screen, and which picture they show.
         const QRect inner = storyboard->geometry();
