@@ -15,6 +15,11 @@ e2e_cleanup() {
     kill "$APP_PID" 2>/dev/null || true
     wait "$APP_PID" 2>/dev/null || true
   fi
+  # A test that failed in the middle of a drag must not leave the next one
+  # with a button or a modifier held.
+  if [ -n "${DISPLAY:-}" ]; then
+    xdotool mouseup 1 mouseup 3 keyup ctrl 2>/dev/null || true
+  fi
   rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
@@ -76,8 +81,8 @@ dump_state() {
   fail "no state dump"
 }
 
-# A value of the last dump.
-value() { grep -m1 "^$1=" "$GESTALO_STATE_DUMP" | cut -d= -f2-; }
+# A value of the last dump; empty when the dump has no such line.
+value() { grep -m1 "^$1=" "$GESTALO_STATE_DUMP" | cut -d= -f2- || true; }
 
 # Waits until the recording has started (after the countdown), up to $1 s.
 wait_recording() {
@@ -156,4 +161,57 @@ save_into_folder() {
   [ "$(value ModalText)" = "$folder/$name.xml successfully saved!" ] || fail "save message: $(value ModalText)"
   xdotool windowfocus --sync "$message"
   xdotool key Return
+}
+
+# With a popup menu open: goes down to each item named in turn (by its name
+# in the state dump's PopupItem), opening each one's submenu, and chooses
+# the last.
+choose_in_menu() {
+  local item last=${!#} previous
+  for item in "$@"; do
+    for _ in $(seq 30); do
+      dump_state
+      [ "$(value PopupItem)" = "$item" ] && break
+      previous=$(value PopupItem)
+      xdotool key Down
+      # One key at a time: a key the program has not seen yet would overshoot.
+      wait_until 5 '[ "$(value PopupItem)" != "$previous" ]'
+    done
+    [ "$(value PopupItem)" = "$item" ] || fail "menu $(value Popup) has no item $item"
+    if [ "$item" = "$last" ]; then
+      xdotool key Return
+    else
+      xdotool key Right
+      wait_value Popup "$item" 5
+    fi
+  done
+}
+
+# Opens the menu of the main window's menu bar whose title is named $1
+# ("Capture1") and chooses the item $2, going through submenus $2 ... first.
+choose_from_menu_bar() {
+  local title=$1 x y w h
+  shift
+  dump_state
+  IFS=, read -r x y w h <<<"$(value "Geometry.$title")"
+  [ -n "$x" ] || fail "no menu $title in the menu bar"$'\n'"$(grep '^Geometry' "$GESTALO_STATE_DUMP")"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 1
+  wait_value Popup "$title" 10
+  choose_in_menu "$@"
+}
+
+# In the active capture window: marks the event of the event-tree row $1
+# ("0" for the first) non-valid with its popup menu, on its "valid" row.
+mark_event_nonvalid() {
+  local row=$1 x y w h
+  dump_state
+  IFS=, read -r x y w h <<<"$(grep -m1 "^EventRow=$row " "$GESTALO_STATE_DUMP" | cut -d' ' -f2)"
+  [ -n "$x" ] || fail "no event row $row"$'\n'"$(grep '^EventRow=' "$GESTALO_STATE_DUMP")"
+  # A click shows the event, Right unfolds it.
+  xdotool mousemove $((x + 40)) $((y + h / 2)) click 1 key Right
+  wait_until 10 "grep -q '^EventRow=$row/[0-9]* .* valid=\"1\"\$' \"\$GESTALO_STATE_DUMP\""
+  IFS=, read -r x y w h <<<"$(grep "^EventRow=$row/" "$GESTALO_STATE_DUMP" | grep -m1 ' valid="1"$' | cut -d' ' -f2)"
+  xdotool mousemove $((x + 40)) $((y + h / 2)) click 1 click 3
+  wait_value Popup PopupMenuTreeView 10
+  choose_in_menu Flags1 Validation Nonvalid1
 }

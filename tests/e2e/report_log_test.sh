@@ -61,12 +61,8 @@ save_as() {
 
 # Capture > Close, through the menu bar: the command has no working shortcut.
 close_capture() {
-  local main=$1
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  xdotool windowfocus --sync "$main"
-  xdotool mousemove $((X + 20)) $((Y + 10)) click 1 # "Program"
-  xdotool key Right # "Capture"
-  xdotool key Down Down Down Down Down Return # New, Open..., Save, Save as..., StoryBoarding, Close
+  xdotool windowfocus --sync "$1"
+  choose_from_menu_bar Capture1 Close1
   wait_value CaptureWindows 0
 }
 
@@ -97,7 +93,7 @@ for ext in tree bmp tsk events; do
 done
 rm "$studies/NoLog/B.log"
 
-# Capture A is recorded and saved, then B is opened and saved as C.
+# Capture A is recorded and saved, then B is opened and saved as C (Save as...).
 start_app capture 100 100 800 600
 record 500,400 600,450
 save_as "$studies/A"

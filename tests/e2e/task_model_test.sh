@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # A recorded and saved capture is opened with "edit" and a task model; events
-# are dragged from the event tree onto tasks, Ctrl+Alt+S saves, and the
-# written files list every mapped event under its task and parse as XML.
+# are dragged from the event tree onto tasks and one is marked non-valid;
+# Ctrl+Alt+S saves the whole project. The written files list every mapped
+# event under its task and parse as XML, N.tree holds the event tree and
+# N.log the figures of the valid flags; opened again, the project shows the
+# mapped events under their tasks.
 source "$GESTALO_E2E_LIB"
 
 state="$E2E_TMP/state.txt"
@@ -50,14 +53,23 @@ centre() {
 # The number the event of the row matching $1 carries (its caption starts with it).
 event_number() { grep "^EventRow=" "$GESTALO_STATE_DUMP" | cut -d' ' -f3- | grep -E "$1" | sed -n 1p | cut -d' ' -f1; }
 
-# Presses on $1 $2, moves in steps to $3 $4 and lets go there.
-drag() {
+# Presses on $1 $2 and moves off in steps, one per state dump (motion that
+# arrives at once is merged into one move), until the drag has started; then
+# goes to $3 $4 and lets go there once the task tree has the drag.
+drag_to_task() {
   local x=$1 y=$2 tx=$3 ty=$4 i
-  xdotool mousemove --sync "$x" "$y" mousedown 1
-  for i in $(seq 1 12); do
-    xdotool mousemove --sync $((x + (tx - x) * i / 12)) $((y + (ty - y) * i / 12))
+  xdotool mousemove "$x" "$y" mousedown 1
+  for i in $(seq 3 3 45); do
+    xdotool mousemove $((x + i)) "$y"
+    dump_state
+    [ "$(value Dragging)" = 1 ] && break
   done
+  [ "$(value Dragging)" = 1 ] || fail "no drag started from $x $y"
+  xdotool mousemove $((tx + 1)) "$ty" mousemove "$tx" "$ty"
+  # The drop goes where the button is let go.
+  wait_value DragOver TreeView1 10
   xdotool mouseup 1
+  wait_value Dragging 0 10
 }
 
 dump_state
@@ -72,23 +84,38 @@ second=$(event_number 'RightButtonDown')
 key=$(event_number 'KeyDown')
 
 # Two events selected in the order right click, left click, dragged together.
-xdotool mousemove --sync "$bx" "$by" click 1
-xdotool keydown ctrl mousemove --sync "$ax" "$ay" click 1 keyup ctrl
-drag "$ax" "$ay" "$login_x" "$login_y"
+# The drag starts on the right click's row: a press where the last click was
+# would make a double click, which unfolds the row instead.
+xdotool mousemove "$bx" "$by" click 1
+xdotool keydown ctrl mousemove "$ax" "$ay" click 1 keyup ctrl
+drag_to_task "$bx" "$by" "$login_x" "$login_y"
 wait_until 10 '[ "$(grep -c "^Processed=" "$GESTALO_STATE_DUMP")" = 3 ]'
-# Then one more onto the nested task, which moved down with the rows added above it.
+# Then one more onto the nested task, which moved down with the rows added
+# above it. A press selects the key event alone.
 read -r card_x card_y <<<"$(centre TaskRow 'task: Card')"
 [ -n "$card_x" ] || fail "no row of the task Card: $(grep '^TaskRow=' "$state")"
-xdotool mousemove --sync "$kx" "$ky" click 1
-drag "$kx" "$ky" "$card_x" "$card_y"
+drag_to_task "$kx" "$ky" "$card_x" "$card_y"
 wait_until 10 '[ "$(grep -c "^Processed=" "$GESTALO_STATE_DUMP")" = 4 ]'
 grep -q "^TaskRow=.* $second RightButtonDown " "$state" || fail "mapped event not shown: $(grep '^TaskRow=' "$state")"
+
+# The left click is marked non-valid.
+mark_event_nonvalid 0
+wait_until 10 'grep "^Event=" "$GESTALO_STATE_DUMP" | head -n1 | grep -q " valid=\"0\""'
+grep '^Event=' "$state" >"$E2E_TMP/edited_events.txt"
+[ "$(grep -c ' valid="0"' "$E2E_TMP/edited_events.txt")" = 1 ] || fail "more than one event marked: $(cat "$E2E_TMP/edited_events.txt")"
+[ "$(value Caption)" = "$name*" ] || fail "caption of the edited capture: $(value Caption)"
+# How the event tree shows the mapped events, to find them in the task tree later.
+caption_of() { grep "^EventRow=[0-9]* " "$state" | cut -d' ' -f3- | grep -E "^$1 " | sed -n 1p; }
+shown_first=$(caption_of "$first") shown_second=$(caption_of "$second") shown_key=$(caption_of "$key")
 
 xdotool key ctrl+alt+s
 wait_value ModalText "Would you like to see the result in notepad?" 15
 xdotool key Return
 wait_until 10 '[ -s "$E2E_TMP/opened.txt" ]'
 [ "$(cat "$E2E_TMP/opened.txt")" = "file://$project/${name}_scenario.xml" ] || fail "viewer opened: $(cat "$E2E_TMP/opened.txt")"
+dump_state
+# Saved whole: no longer marked modified, captioned as after any save.
+[ "$(value Caption)" = "$project/$name.xml" ] || fail "caption after the task-model save: $(value Caption)"
 
 for file in "$name.events" "$name.usi" _scenario.xml "${name}_scenario.xml" "$name.tree"; do
   [ -s "$project/$file" ] || fail "$file missing: $(ls "$project")"
@@ -131,4 +158,74 @@ root = ET.parse(sys.argv[1]).getroot()
 card = [t for t in root.iter("task") if t.get("id") == "t3"][0]
 assert [e.get("id") for e in card.iter("event")] == ["event" + sys.argv[2]]
 PY
-echo "mapped events $second, $first onto t1 and $key onto t3; scenario and model written"
+
+# N.tree holds the event tree as it was shown: one "event" line per event,
+# its attribute texts below it one TAB deeper, in the order of the event.
+python3 - "$project/$name.tree" "$E2E_TMP/edited_events.txt" <<'PY' || fail "$name.tree differs from the event tree"
+import re, sys
+tree = open(sys.argv[1], encoding="utf-8", newline="").read()
+assert tree.endswith("\r\n"), "no CR LF line ends"
+events = []
+for line in tree[:-2].split("\r\n"):
+    if line == "event":
+        events.append([])
+    else:
+        assert events and line.startswith("\t") and not line.startswith("\t\t"), repr(line)
+        events[-1].append(line[1:])
+shown = [re.findall(r'\w+="[^"]*"', line) for line in open(sys.argv[2], encoding="utf-8")]
+assert len(events) == len(shown) == 8, (len(events), len(shown))
+for saved, expected in zip(events, shown):
+    assert saved == expected, "saved %s\nshown %s" % (saved, expected)
+PY
+
+# N.log evaluated from the valid flags: one of the two mouse presses is not
+# valid, every other event is; no joystick button was recorded.
+python3 - "$project/$name.log" <<'PY' || fail "$name.log: $(cat "$project/$name.log")"
+import sys
+import xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+expected = {"mousePress": (0.5, 0.5), "mouseRelease": (1, 0), "keyboardPress": (1, 0),
+            "keyboardRelease": (1, 0), "joystickBtnPress": (-1, -1), "joystickBtnRelease": (-1, -1)}
+for tag, figures in expected.items():
+    element = root.find(tag)
+    got = (float(element.get("accuracy")), float(element.get("missRate")))
+    assert got == figures, (tag, got)
+valid = [action.get("valid") for action in root.find("simActions")]
+assert valid == ["0"] + ["1"] * 7, valid
+PY
+
+# Opened again: the same events, and with each task unfolded one level the
+# mapped events under their tasks, in mapping order.
+kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true
+start_app open "$project/$name.xml"
+wait_until 20 '[ "$(value EventNodes)" = 8 ] && grep -q "^TaskRow=0 .* taskmodel$" "$GESTALO_STATE_DUMP"'
+grep '^Event=' "$state" | diff "$E2E_TMP/edited_events.txt" - >&2 || fail "reopened events differ from the saved ones"
+xdotool windowfocus --sync "$(wait_window "^Orvanta GUI Simulation Editor")"
+# Unfolds the task-tree row captioned $1 by a click and the Right key.
+unfold() {
+  local row path x y
+  row=$(grep -E "^TaskRow=[0-9/]+ [0-9,-]+ $1\$" "$state" | sed -n 1p)
+  [ -n "$row" ] || fail "no task row $1: $(grep '^TaskRow=' "$state")"
+  path=$(cut -d' ' -f1 <<<"${row#TaskRow=}")
+  read -r x y <<<"$(centre TaskRow "$1")"
+  xdotool mousemove "$x" "$y" click 1 key Right
+  wait_until 10 "grep -q '^TaskRow=$path/0 ' \"\$GESTALO_STATE_DUMP\""
+}
+unfold taskmodel
+unfold 'task: Log in'
+unfold 'task: Pay'
+unfold 'task: Card'
+# Tasks and events, indented by depth; attribute rows left out.
+shown=$(grep '^TaskRow=' "$state" | cut -d= -f2- | grep -v '^[^ ]* [^ ]* [a-zA-Z]*="' |
+  awk '{ depth = gsub("/", "/", $1); sub(/^[^ ]* [^ ]* /, ""); for (i = 0; i < depth; i++) $0 = "  " $0; print }')
+expected="taskmodel
+  task: Log in
+    $shown_second
+    $shown_first
+  task: Pay
+    task: Card
+      $shown_key
+  enabling"
+[ "$shown" = "$expected" ] || fail "reopened task tree shows:"$'\n'"$shown"$'\n'"expected:"$'\n'"$expected"
+echo "mapped events $second, $first onto t1 and $key onto t3, event $first marked non-valid; saved, evaluated and reopened"
+

@@ -134,7 +134,10 @@ void MainWindow::Close1Click()
         m_context.dialogs.showMessage("Nothing to close!");
         return;
     }
-    closeCaptureWindows();
+    // The active capture only: the others open beside it stay as they are.
+    if (CaptureWindow* window = activeCaptureWindow())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+            sub->close();
     MySystemCheck();
 }
 
@@ -153,7 +156,9 @@ bool MainWindow::confirmCaptureClose(CaptureWindow& window)
     for (QMdiSubWindow* sub : m_mdiArea->subWindowList())
         if (sub->widget() == &window)
             m_mdiArea->setActiveSubWindow(sub); // Save works on the active capture
-    const std::string& name = window.capture().LabelName;
+    // A capture recorded without a name is known by its project's.
+    const std::string& name = window.capture().LabelName.empty() ? window.session().project().OpenFileName
+                                                                 : window.capture().LabelName;
     const QString text = name.empty() ? QString("Save the capture before closing?")
                                       : "Save the capture \"" + QString::fromLatin1(name) + "\" before closing?";
     QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,

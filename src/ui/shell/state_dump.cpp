@@ -11,12 +11,15 @@
 #include "ui/visual/big_chart_window.h"
 #include "ui/visual/storyboard_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTabBar>
@@ -38,6 +41,52 @@ void onSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
+}
+
+// A menu item by its object name; a submenu's item by the submenu's name
+// when only that has one; else by its caption.
+QString menuItemName(const QAction* action)
+{
+    if (!action->objectName().isEmpty())
+        return action->objectName();
+    if (action->menu() && !action->menu()->objectName().isEmpty())
+        return action->menu()->objectName();
+    return action->text();
+}
+
+// A message box's buttons by their role ("Save", "Discard") and where they
+// are on the screen, so that a test can press one whatever its caption.
+void writeMessageButtons(const QMessageBox& box, QStringList& lines)
+{
+    const QMetaObject& meta = QMessageBox::staticMetaObject;
+    const QMetaEnum roles = meta.enumerator(meta.indexOfEnumerator("StandardButtons"));
+    for (QAbstractButton* button : box.buttons()) {
+        const char* role = roles.valueToKey(box.standardButton(button));
+        if (!role || !button->isVisible())
+            continue;
+        const QPoint topLeft = button->mapToGlobal(QPoint(0, 0));
+        lines << QString("ModalButton=%1 %2,%3,%4,%5")
+                     .arg(QString::fromLatin1(role))
+                     .arg(topLeft.x())
+                     .arg(topLeft.y())
+                     .arg(button->width())
+                     .arg(button->height());
+    }
+}
+
+// One line per bar of a chart, in the order it holds them:
+// <key>=<start>,<end> <row> <label>, times in milliseconds.
+void writeBars(const QString& key, const core::ActivityChart* activity, QStringList& lines)
+{
+    if (!activity)
+        return;
+    for (const core::ChartBar& bar : activity->bars)
+        lines << QString("%1=%2,%3 %4 %5")
+                     .arg(key)
+                     .arg(bar.start)
+                     .arg(bar.end)
+                     .arg(bar.row)
+                     .arg(QString::fromLatin1(bar.label.c_str()));
 }
 
 } // namespace
@@ -100,17 +149,39 @@ void StateDump::write()
     lines << "CaptureWindows=" + QString::number(m_mainWindow.captureWindows().size());
     for (const CaptureWindow* window : m_mainWindow.captureWindows())
         lines << "Caption=" + window->windowTitle();
+    // Where each capture window's frame is on the screen, the active one marked 1.
+    for (const CaptureWindow* window : m_mainWindow.captureWindows()) {
+        const QWidget* frame = window->parentWidget() ? window->parentWidget() : window;
+        const QPoint topLeft = frame->mapToGlobal(QPoint(0, 0));
+        lines << QString("CaptureWindow=%1,%2,%3,%4 %5 %6")
+                     .arg(topLeft.x())
+                     .arg(topLeft.y())
+                     .arg(frame->width())
+                     .arg(frame->height())
+                     .arg(window == m_mainWindow.activeCaptureWindow() ? 1 : 0)
+                     .arg(window->windowTitle());
+    }
+    lines << "SelfCapture=" + QString::number(m_mainWindow.selfCaptureRunning());
     if (const QWidget* focus = QApplication::focusWidget())
         lines << "Focus=" + focus->objectName();
     // A message or dialog waiting for an answer, as the operator reads it.
     if (const QWidget* modal = QApplication::activeModalWidget()) {
         lines << "Modal=" + modal->windowTitle();
-        if (const auto* box = qobject_cast<const QMessageBox*>(modal))
+        if (const auto* box = qobject_cast<const QMessageBox*>(modal)) {
             lines << "ModalText=" + box->text();
+            writeMessageButtons(*box, lines);
+        }
         if (const auto* dialog = qobject_cast<const QFileDialog*>(modal))
             lines << "ModalDirectory=" + dialog->directory().absolutePath();
         if (const auto* warning = qobject_cast<const WarningDialog*>(modal))
             lines << "ModalText=" + warning->messageLabel()->text();
+    }
+    // A popup menu open for a choice and the item the keyboard is on.
+    if (const QWidget* popup = QApplication::activePopupWidget()) {
+        const auto* menu = qobject_cast<const QMenu*>(popup);
+        lines << "Popup=" + (menu ? menuItemName(menu->menuAction()) : popup->objectName());
+        if (menu && menu->activeAction())
+            lines << "PopupItem=" + menuItemName(menu->activeAction());
     }
     if (const StoryboardWindow* storyboard = m_mainWindow.storyboardWindow(); storyboard && storyboard->isVisible()) {
         // Where the slide's pixels are on the screen, and which picture they show.
@@ -130,8 +201,11 @@ void StateDump::write()
             lines << "LabelFilepath=" + label->text();
         writeChart(*window, lines);
     }
-    if (const BigChartWindow* big = m_mainWindow.bigChartWindow())
+    if (const BigChartWindow* big = m_mainWindow.bigChartWindow()) {
         lines << QString("BigChart=%1 %2x%3").arg(big->isVisible()).arg(big->width()).arg(big->height());
+        if (big->isVisible())
+            writeBars("BigChartBar", big->chartView().activity().get(), lines);
+    }
     if (capture) {
         auto latin = [](const std::string& s) { return QString::fromLatin1(s.c_str()); };
         lines << "LabelID=" + latin(capture->LabelID) << "LabelName=" + latin(capture->LabelName)
@@ -176,6 +250,7 @@ void StateDump::writeChart(const CaptureWindow& window, QStringList& lines) cons
     const auto& activity = chart->activity();
     lines << "ChartBars=" + QString::number(activity ? activity->bars.size() : 0);
     lines << "ChartMaximum=" + QString::number(activity ? activity->horizontalMaximum : 0);
+    writeBars("ChartBar", activity.get(), lines);
     if (chart->isVisible()) {
         const QPoint topLeft = chart->viewport()->mapToGlobal(QPoint(0, 0));
         lines << QString("ChartRect=%1,%2,%3,%4")

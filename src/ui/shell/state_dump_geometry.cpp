@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -106,11 +107,17 @@ QStringList geometryDumpLines(const MainWindow& mainWindow)
     for (QMdiSubWindow* sub : mainWindow.mdiArea()->subWindowList())
         if (const auto* zoom = qobject_cast<const ZoomWindow*>(sub->widget()))
             addWidget(lines, "ZoomImage", &zoom->view());
+    // The titles of the menu bar, to open a menu with the pointer.
+    const QMenuBar* menuBar = mainWindow.menuBar();
+    for (QAction* title : menuBar->actions())
+        if (title->isVisible() && !title->objectName().isEmpty() && menuBar->isVisible())
+            lines << "Geometry." + title->objectName() + "=" + rectText(*menuBar, menuBar->actionGeometry(title));
 
-    const QList<CaptureWindow*> windows = mainWindow.captureWindows();
-    if (windows.isEmpty())
+    // The pieces of the capture window the commands act on.
+    CaptureWindow* active = mainWindow.activeCaptureWindow();
+    if (!active)
         return lines;
-    CaptureWindow& window = *windows.front();
+    CaptureWindow& window = *active;
     addWidget(lines, "TreeViewEvents", window.eventTreePane().view()->viewport());
     const QTabWidget* pages = window.pages();
     if (pages->isVisible())

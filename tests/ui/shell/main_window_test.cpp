@@ -212,6 +212,29 @@ INSTANTIATE_TEST_SUITE_P(Answers, UnsavedCaptureTest,
         CloseCase { "Save", QMessageBox::Save, true, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MainWindowTest, CloseAsksAboutTheActiveCaptureOnlyAndNamesAnUnnamedOneByItsProject)
+{
+    QPointer<ui::CaptureWindow> first = addRecordedCapture(window, context, "Checkout");
+    QPointer<ui::CaptureWindow> second = addRecordedCapture(window, context, "");
+    second->session().project().OpenFileName = "Tour";
+    QStringList questions;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            questions << box->text();
+            box->button(QMessageBox::Discard)->click();
+        }
+    });
+
+    window.Close1Click();
+
+    EXPECT_EQ(questions.join('\n').toStdString(), "Save the capture \"Tour\" before closing?");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(second);
+    ASSERT_TRUE(first);
+    EXPECT_THAT(window.captureWindows(), ElementsAre(first.data()));
+    EXPECT_EQ(first->capture().eventTree().childCount(), 1);
+}
+
 TEST_F(MainWindowTest, SavedOrEmptyCapturesCloseWithoutAQuestionAndExitCanBeCancelled)
 {
     TempDir folder;
