@@ -82,8 +82,18 @@ int main(int argc, char** argv)
         core::PushBitmap(
             snaps, state, id, std::move(frame), "", 10, 10, 0, 0, 0, 0, 255, 10, i % 3 ? 1 : 0, "LeftButtonDown");
         if (i % 3 == 0)
-            core::AddEventsNode(capture, "event", std::to_string(i / 3), std::to_string(i * 10), "LeftButtonDown", "10",
-                "10", "-1", "0", "0", "0", "1", " ");
+            core::AddEventsNode(capture,
+                { .id = std::to_string(i / 3),
+                    .time = std::to_string(i * 10),
+                    .type = "LeftButtonDown",
+                    .description = " ",
+                    .x = "10",
+                    .y = "10",
+                    .key = "-1",
+                    .text = "0",
+                    .fail = "0",
+                    .immersive = "0",
+                    .valid = "1" });
         if (i % 100 == 0)
             snaps.encoder().waitUntilIdle(); // keep raw frames from piling up
     }

@@ -160,8 +160,18 @@ int main(int argc, char** argv)
     };
     int number = 0;
     for (const Step& step : steps) {
-        core::AddEventsNode(capture, "event", std::to_string(number), std::to_string(800 * (number + 1)), step.kind,
-            step.x, step.y, step.key, "0", "0", "0", "1", " ");
+        core::AddEventsNode(capture,
+            { .id = std::to_string(number),
+                .time = std::to_string(800 * (number + 1)),
+                .type = step.kind,
+                .description = " ",
+                .x = step.x,
+                .y = step.y,
+                .key = step.key,
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
         capture.appendActivityLine(step.activity);
         ++number;
     }

@@ -44,9 +44,18 @@ void printEventTreeFigures()
     timer.start();
     for (int n = 1; n <= kEvents; ++n) {
         const std::string number = std::to_string(n);
-        core::AddEventsNode(window->capture(), "event", number, std::to_string(n * 40),
-            n % 2 ? "LeftButtonDown" : "LeftButtonUp", std::to_string(100 + n), std::to_string(200 + n), "", "0", "0",
-            "0", "1", "step " + number);
+        core::AddEventsNode(window->capture(),
+            { .id = number,
+                .time = std::to_string(n * 40),
+                .type = n % 2 ? "LeftButtonDown" : "LeftButtonUp",
+                .description = "step " + number,
+                .x = std::to_string(100 + n),
+                .y = std::to_string(200 + n),
+                .key = "",
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
     }
     view->repaint();
     std::printf("event_tree_append_10000_ms: %.1f\n", elapsedMs(timer));

@@ -60,8 +60,18 @@ void build(Workload& w)
         const std::string n = std::to_string(i + 1);
         const std::string kind = kinds[i % 4];
         const bool key = kind.rfind("Key", 0) == 0;
-        AddEventsNode(w.capture, "event", n, std::to_string(i * 40), kind, key ? "" : "640", key ? "" : "480",
-            key ? "97" : "", "0", "0", "0", i % 10 == 3 ? "0" : "1", " ");
+        AddEventsNode(w.capture,
+            { .id = n,
+                .time = std::to_string(i * 40),
+                .type = kind,
+                .description = " ",
+                .x = key ? "" : "640",
+                .y = key ? "" : "480",
+                .key = key ? "97" : "",
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = i % 10 == 3 ? "0" : "1" });
         w.log += "<action id=\"event" + n + "\" type=\"mousePress\" time=\"" + std::to_string(i * 40)
             + "\" valid=\"1\" fail=\"0\" immersive=\"0\" text=\"0\" x=\"640\" y=\"480\" button=\"left\" />\r\n";
     }

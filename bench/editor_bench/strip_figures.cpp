@@ -80,8 +80,18 @@ void printStripFigures()
             core::SnapImage::fromJpeg(pictures[static_cast<size_t>(entry) % pictures.size()]), "", 0, 0, 0, 0, 0, 0,
             255, 0, entry % 3 ? 1 : 0, "LeftButtonDown");
     auto* window = new ui::CaptureWindow(fake.context);
-    core::TreeNode* first = core::AddEventsNode(
-        window->capture(), "event", "1", "0", "LeftButtonDown", "1", "2", "", "0", "0", "0", "1", "d");
+    core::TreeNode* first = core::AddEventsNode(window->capture(),
+        { .id = "1",
+            .time = "0",
+            .type = "LeftButtonDown",
+            .description = "d",
+            .x = "1",
+            .y = "2",
+            .key = "",
+            .text = "0",
+            .fail = "0",
+            .immersive = "0",
+            .valid = "1" });
     window->resize(1366, 768);
     window->showEditPage();
     window->show();

@@ -88,30 +88,58 @@ void addAttribute(TreeNode& node, std::string_view name, const std::string& valu
     node.addChild(join({ name, "=\"", value, "\"" }), valueIcon(value));
 }
 
-std::unique_ptr<TreeNode> makeEventNode(const std::string& eevent, const std::string& eid, const std::string& etime,
-    const std::string& etype, const std::string& ex, const std::string& ey, const std::string& echar,
-    const std::string& etext, const std::string& efail, const std::string& eimmersive, const std::string& evalid,
-    const std::string* edescription)
+const std::string* valueOf(const EventValues& values, EventField field)
 {
-    if ((etype == "KeyDown" || etype == "KeyUp") && echar.empty())
+    switch (field) {
+    case EventField::Id:
+        return &values.id;
+    case EventField::Time:
+        return &values.time;
+    case EventField::Type:
+        return &values.type;
+    case EventField::Description:
+        return &values.description;
+    case EventField::X:
+        return &values.x;
+    case EventField::Y:
+        return &values.y;
+    case EventField::Key:
+        return &values.key;
+    case EventField::Text:
+        return &values.text;
+    case EventField::Fail:
+        return &values.fail;
+    case EventField::Immersive:
+        return &values.immersive;
+    case EventField::Valid:
+        return &values.valid;
+    default:
+        return nullptr; // images and hot area: empty at first
+    }
+}
+
+enum class DescriptionChild { With, Without };
+
+std::unique_ptr<TreeNode> makeEventNode(const EventValues& values, DescriptionChild description)
+{
+    if ((values.type == "KeyDown" || values.type == "KeyUp") && values.key.empty())
         return nullptr;
 
-    auto node = std::make_unique<TreeNode>(eevent, eventTreeIcon(etype));
+    auto node = std::make_unique<TreeNode>("event", eventTreeIcon(values.type));
     node->reserveChildren(kAttributeChildCount);
-    node->addChild(join({ "id=\"event", eid, "\"" }), valueIcon(eid));
-    addAttribute(*node, "time", etime);
-    addAttribute(*node, "type", etype);
-    if (edescription)
-        addAttribute(*node, "description", *edescription);
-    addAttribute(*node, "x", ex);
-    addAttribute(*node, "y", ey);
-    addAttribute(*node, "key", echar.empty() ? std::string("-1") : echar);
-    addAttribute(*node, "text", etext);
-    for (const char* fixed : { "before=\"\"", "after=\"\"", "x1=\"\"", "y1=\"\"", "x2=\"\"", "y2=\"\"" })
-        node->addChild(fixed, kIconEmptyAttribute);
-    addAttribute(*node, "fail", efail);
-    addAttribute(*node, "immersive", eimmersive);
-    addAttribute(*node, "valid", evalid);
+    for (const EventAttribute& attribute : kEventAttributes) {
+        if (attribute.field == EventField::Description && description == DescriptionChild::Without)
+            continue;
+        const std::string* value = valueOf(values, attribute.field);
+        if (!value)
+            node->addChild(join({ attribute.name, "=\"\"" }), kIconEmptyAttribute);
+        else if (attribute.field == EventField::Id)
+            node->addChild(join({ "id=\"event", *value, "\"" }), valueIcon(*value));
+        else if (attribute.field == EventField::Key && value->empty())
+            addAttribute(*node, attribute.name, "-1");
+        else
+            addAttribute(*node, attribute.name, *value);
+    }
     return node;
 }
 
@@ -210,21 +238,23 @@ std::string simulationHeaderLine(std::string_view id, std::string_view name, con
         "\" resh=\"", decimal(screenHeight), "\">" });
 }
 
-TreeNode* AddEventsNode(Capture& capture, const std::string& eevent, const std::string& eid, const std::string& etime,
-    const std::string& etype, const std::string& ex, const std::string& ey, const std::string& echar,
-    const std::string& etext, const std::string& efail, const std::string& eimmersive, const std::string& evalid,
-    const std::string& edescription)
+const EventAttribute& eventAttribute(EventField field)
 {
-    auto node
-        = makeEventNode(eevent, eid, etime, etype, ex, ey, echar, etext, efail, eimmersive, evalid, &edescription);
+    for (const EventAttribute& attribute : kEventAttributes)
+        if (attribute.field == field)
+            return attribute;
+    return kEventAttributes[0];
+}
+
+TreeNode* AddEventsNode(Capture& capture, const EventValues& values)
+{
+    auto node = makeEventNode(values, DescriptionChild::With);
     return node ? &capture.appendEventNode(std::move(node)) : nullptr;
 }
 
-TreeNode* SelfAddEventsNode(TreeNode& root, const std::string& eevent, const std::string& eid, const std::string& etime,
-    const std::string& etype, const std::string& ex, const std::string& ey, const std::string& echar,
-    const std::string& etext, const std::string& efail, const std::string& eimmersive, const std::string& evalid)
+TreeNode* SelfAddEventsNode(TreeNode& root, const EventValues& values)
 {
-    auto node = makeEventNode(eevent, eid, etime, etype, ex, ey, echar, etext, efail, eimmersive, evalid, nullptr);
+    auto node = makeEventNode(values, DescriptionChild::Without);
     return node ? &root.addChild(std::move(node)) : nullptr;
 }
 

@@ -83,18 +83,81 @@ std::string simulationHeaderLine(std::string_view id, std::string_view name, con
     std::string_view description, int64_t screenWidth, int64_t screenHeight);
 inline constexpr std::string_view kSimulationClosingLine = "</simulation>";
 
+// The attribute children of an event node.
+enum class EventField {
+    Id,
+    Time,
+    Type,
+    Description,
+    X,
+    Y,
+    Key,
+    Text,
+    Before,
+    After,
+    X1,
+    Y1,
+    X2,
+    Y2,
+    Fail,
+    Immersive,
+    Valid
+};
+
+struct EventAttribute {
+    EventField field;
+    std::string_view name;
+    // Set from the editor's flag menus and shown in its flag boxes.
+    bool flag = false;
+};
+
+// Every attribute child of an event node, in its order in the tree and in
+// the files; the recorders, the tree rules and the fields panel all read it,
+// so a new attribute is one row.
+inline constexpr EventAttribute kEventAttributes[] = {
+    { EventField::Id, "id" },
+    { EventField::Time, "time" },
+    { EventField::Type, "type" },
+    { EventField::Description, "description" },
+    { EventField::X, "x" },
+    { EventField::Y, "y" },
+    { EventField::Key, "key" },
+    { EventField::Text, "text", true },
+    { EventField::Before, "before" },
+    { EventField::After, "after" },
+    { EventField::X1, "x1" },
+    { EventField::Y1, "y1" },
+    { EventField::X2, "x2" },
+    { EventField::Y2, "y2" },
+    { EventField::Fail, "fail", true },
+    { EventField::Immersive, "immersive", true },
+    { EventField::Valid, "valid", true },
+};
+
+const EventAttribute& eventAttribute(EventField field);
+
+// What a recorder knows of a new event; its images and hot area start empty.
+struct EventValues {
+    std::string id; // the number; the child reads "event" + id
+    std::string time;
+    std::string type;
+    std::string description = " ";
+    std::string x;
+    std::string y;
+    std::string key; // "-1" when empty; a key kind without one adds no event
+    std::string text = "0";
+    std::string fail = "0";
+    std::string immersive = "0";
+    std::string valid = "1";
+};
+
 // Appends an event node with its 17 attribute children to the capture's
 // event tree and tells the capture's listeners. A key kind with an empty
-// echar adds nothing (nullptr).
-TreeNode* AddEventsNode(Capture& capture, const std::string& eevent, const std::string& eid, const std::string& etime,
-    const std::string& etype, const std::string& ex, const std::string& ey, const std::string& echar,
-    const std::string& etext, const std::string& efail, const std::string& eimmersive, const std::string& evalid,
-    const std::string& edescription);
+// key adds nothing (nullptr).
+TreeNode* AddEventsNode(Capture& capture, const EventValues& values);
 
 // The same into a plain tree and without the description child (16 children).
-TreeNode* SelfAddEventsNode(TreeNode& root, const std::string& eevent, const std::string& eid, const std::string& etime,
-    const std::string& etype, const std::string& ex, const std::string& ey, const std::string& echar,
-    const std::string& etext, const std::string& efail, const std::string& eimmersive, const std::string& evalid);
+TreeNode* SelfAddEventsNode(TreeNode& root, const EventValues& values);
 
 // The value of an attribute child's text name="value": after its first double
 // quote (from the start when it has none), without its last character.

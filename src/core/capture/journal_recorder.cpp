@@ -337,8 +337,18 @@ void JournalRecorder::commitEvent(const platform::HookRecord& record, const Even
     if (Capture* capture = targetCapture()) {
         capture->appendActivityLine(texts.s);
         capture->appendSimulationLine(texts.r);
-        AddEventsNode(*capture, "event", number, decimal(mTime), texts.t, texts.lastX, texts.lastY, ichar, "0", "0",
-            "0", "1", " ");
+        AddEventsNode(*capture,
+            { .id = number,
+                .time = decimal(mTime),
+                .type = texts.t,
+                .description = " ",
+                .x = texts.lastX,
+                .y = texts.lastY,
+                .key = ichar,
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
     }
     m_state.PreviousX = record.paramL;
     m_state.PreviousY = record.paramH;
@@ -367,8 +377,18 @@ void JournalRecorder::commitOutOfArea(const platform::HookRecord& record, const 
     if (Capture* capture = targetCapture()) {
         capture->appendActivityLine(activityLine(kind, line));
         capture->appendSimulationLine(taskLine(kind, line));
-        AddEventsNode(*capture, "event", number, line.time, std::string(kind.name), texts.lastX, texts.lastY, "-1", "0",
-            "0", "0", "1", " ");
+        AddEventsNode(*capture,
+            { .id = number,
+                .time = line.time,
+                .type = std::string(kind.name),
+                .description = " ",
+                .x = texts.lastX,
+                .y = texts.lastY,
+                .key = "-1",
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
     }
     m_state.PreviousX = record.paramL;
     m_state.PreviousY = record.paramH;

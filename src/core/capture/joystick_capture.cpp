@@ -141,8 +141,17 @@ void JoystickCapturer::JoyButton(int ButtonOrder, bool down)
         self.reportLog.appendAction(action);
         stores.appendActivityLine(activity);
         stores.appendSimulationLine(task);
-        SelfAddEventsNode(stores.eventTree(), "event", number, line.time, m_state.EventFriendlyName, line.x, line.y,
-            "-1", "0", "0", "0", "1");
+        SelfAddEventsNode(stores.eventTree(),
+            { .id = number,
+                .time = line.time,
+                .type = m_state.EventFriendlyName,
+                .x = line.x,
+                .y = line.y,
+                .key = "-1",
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
         m_state.iEventId = "event" + number;
         if (takeShot)
             SelfTakeSnapShoot(m_state, m_platform.grabber, self.bitmapList, m_state.iEventId, m_state.IconNum, 0,
@@ -155,8 +164,18 @@ void JoystickCapturer::JoyButton(int ButtonOrder, bool down)
         global->reportLog.appendAction(action);
         global->capture.appendActivityLine(activity);
         global->capture.appendSimulationLine(task);
-        AddEventsNode(global->capture, "event", number, line.time, m_state.EventFriendlyName, line.x, line.y, "-1", "0",
-            "0", "0", "1", " ");
+        AddEventsNode(global->capture,
+            { .id = number,
+                .time = line.time,
+                .type = m_state.EventFriendlyName,
+                .description = " ",
+                .x = line.x,
+                .y = line.y,
+                .key = "-1",
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
         m_state.iEventId = "event" + number;
         if (takeShot)
             TakeSnapShoot(m_state, m_platform.grabber, global->bitmapList, m_state.iEventId, m_state.IconNum, 0,

@@ -113,13 +113,31 @@ void SelfCapturer::SelfApplicationEventsMessage(const SelfMessage& message)
                                                                   : "Key up, that corresponds to char: ")
             + key + " at time:" + time);
         stores.appendSimulationLine(head + "\" key=\"" + key + "\" before=\"\" after=\"\" />");
-        SelfAddEventsNode(
-            stores.eventTree(), "event", number, time, m_state.EventFriendlyName, x, y, key, "0", "0", "0", "1");
+        SelfAddEventsNode(stores.eventTree(),
+            { .id = number,
+                .time = time,
+                .type = m_state.EventFriendlyName,
+                .x = x,
+                .y = y,
+                .key = key,
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
     } else {
         stores.appendActivityLine(std::string(kind->activityPrefix) + x + " and Y pos " + y + " at time:" + time);
         stores.appendSimulationLine(head + "\" x=\"" + x + "\" y=\"" + y + "\" before=\"\" after=\"\" />");
-        SelfAddEventsNode(
-            stores.eventTree(), "event", number, time, m_state.EventFriendlyName, x, y, "-1", "0", "0", "0", "1");
+        SelfAddEventsNode(stores.eventTree(),
+            { .id = number,
+                .time = time,
+                .type = m_state.EventFriendlyName,
+                .x = x,
+                .y = y,
+                .key = "-1",
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
         m_state.PreviousX = message.x;
         m_state.PreviousY = message.y;
     }

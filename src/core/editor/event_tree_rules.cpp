@@ -118,40 +118,7 @@ NavigationStep navigate(const TreeNode& root, TreeNode* selected, Direction dire
     return step;
 }
 
-bool isFlagField(EventField field)
-{
-    return field == EventField::Fail || field == EventField::Immersive || field == EventField::Valid
-        || field == EventField::Text;
-}
-
-namespace {
-
-struct FieldPrefix {
-    std::string_view prefix;
-    EventField field;
-};
-
-constexpr FieldPrefix kFieldPrefixes[] = {
-    { "before=", EventField::Before },
-    { "after=", EventField::After },
-    { "description=", EventField::Description },
-    { "x1=", EventField::X1 },
-    { "y1=", EventField::Y1 },
-    { "x2=", EventField::X2 },
-    { "y2=", EventField::Y2 },
-    { "id=", EventField::Id },
-    { "type=", EventField::Type },
-    { "time=", EventField::Time },
-    { "key=", EventField::Key },
-    { "x=", EventField::X },
-    { "y=", EventField::Y },
-    { "fail=", EventField::Fail },
-    { "immersive=", EventField::Immersive },
-    { "valid=", EventField::Valid },
-    { "text=", EventField::Text },
-};
-
-} // namespace
+bool isFlagField(EventField field) { return eventAttribute(field).flag; }
 
 std::vector<std::pair<EventField, std::string>> eventFieldValues(const TreeNode& node)
 {
@@ -160,13 +127,15 @@ std::vector<std::pair<EventField, std::string>> eventFieldValues(const TreeNode&
         return values;
     for (int i = 0; i < node.childCount(); ++i) {
         const std::string_view text = node.child(i).text();
-        for (const FieldPrefix& p : kFieldPrefixes) {
-            if (text.substr(0, p.prefix.size()) != p.prefix)
+        for (const EventAttribute& attribute : kEventAttributes) {
+            const std::string_view name = attribute.name;
+            if (text.size() <= name.size() || text.substr(0, name.size()) != name || text[name.size()] != '=')
                 continue;
             // Skip the name, "=" and the opening quote; drop the closing quote.
-            const size_t first = p.prefix.size() + 1;
+            const size_t first = name.size() + 2;
             const size_t end = text.size() - 1;
-            values.emplace_back(p.field, first < end ? std::string(text.substr(first, end - first)) : std::string());
+            values.emplace_back(
+                attribute.field, first < end ? std::string(text.substr(first, end - first)) : std::string());
             break;
         }
     }

@@ -5,6 +5,8 @@
 // simulation header rewritten from the edited metadata. All of them work on
 // the tree alone so that they can be tested without a window.
 
+#include "core/capture/event_records.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,25 +61,6 @@ struct NavigationStep {
 NavigationStep navigate(const TreeNode& root, TreeNode* selected, Direction direction);
 
 // Fields of the Edit page filled from an event node's attribute children.
-enum class EventField {
-    Before,
-    After,
-    Description,
-    X1,
-    Y1,
-    X2,
-    Y2,
-    Id,
-    Type,
-    Time,
-    Key,
-    X,
-    Y,
-    Fail,
-    Immersive,
-    Valid,
-    Text,
-};
 
 bool isFlagField(EventField field);
 

@@ -65,18 +65,8 @@ MarkOutcome markAttribute(std::string_view nodeText, MarkCommand command)
 
 std::string_view flagAttributeName(EventField field)
 {
-    switch (field) {
-    case EventField::Text:
-        return "text";
-    case EventField::Fail:
-        return "fail";
-    case EventField::Immersive:
-        return "immersive";
-    case EventField::Valid:
-        return "valid";
-    default:
-        return {};
-    }
+    const EventAttribute& attribute = eventAttribute(field);
+    return attribute.flag ? attribute.name : std::string_view();
 }
 
 std::vector<NodeTextEdit> attributeEdits(

@@ -30,8 +30,18 @@ TEST(EventCaption, ShowsNumberKindAndPositionOrCharacter)
     };
     for (const CaptionCase& c : cases) {
         Capture capture;
-        TreeNode* event
-            = AddEventsNode(capture, "event", c.number, "0", c.kind, c.x, c.y, c.key, "0", "0", "0", "1", " ");
+        TreeNode* event = AddEventsNode(capture,
+            { .id = c.number,
+                .time = "0",
+                .type = c.kind,
+                .description = " ",
+                .x = c.x,
+                .y = c.y,
+                .key = c.key,
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
         ASSERT_NE(event, nullptr);
         EXPECT_EQ(eventCaption(*event), c.caption);
         EXPECT_EQ(event->text(), "event");

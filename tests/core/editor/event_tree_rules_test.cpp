@@ -19,8 +19,18 @@ namespace {
 TreeNode& addEvent(Capture& capture, const std::string& kind, int number)
 {
     const bool key = kind == "KeyDown" || kind == "KeyUp";
-    TreeNode* node = AddEventsNode(capture, "event", std::to_string(number), std::to_string(number * 100), kind, "10",
-        "20", key ? "65" : "", key ? "1" : "0", "0", "0", "1", " ");
+    TreeNode* node = AddEventsNode(capture,
+        { .id = std::to_string(number),
+            .time = std::to_string(number * 100),
+            .type = kind,
+            .description = " ",
+            .x = "10",
+            .y = "20",
+            .key = key ? "65" : "",
+            .text = key ? "1" : "0",
+            .fail = "0",
+            .immersive = "0",
+            .valid = "1" });
     return *node;
 }
 

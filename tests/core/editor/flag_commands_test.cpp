@@ -15,8 +15,18 @@ namespace {
 
 TreeNode& addEvent(Capture& capture, int number)
 {
-    return *AddEventsNode(
-        capture, "event", std::to_string(number), "0", "LeftButtonDown", "10", "20", "", "0", "0", "0", "1", " ");
+    return *AddEventsNode(capture,
+        { .id = std::to_string(number),
+            .time = "0",
+            .type = "LeftButtonDown",
+            .description = " ",
+            .x = "10",
+            .y = "20",
+            .key = "",
+            .text = "0",
+            .fail = "0",
+            .immersive = "0",
+            .valid = "1" });
 }
 
 TreeNode& child(TreeNode& event, std::string_view prefix)

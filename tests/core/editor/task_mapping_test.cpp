@@ -56,8 +56,18 @@ protected:
     TaskMappingTest()
     {
         for (int n = 1; n <= 3; ++n)
-            events.push_back(AddEventsNode(capture, "event", std::to_string(n), std::to_string(n * 10),
-                "LeftButtonDown", "5", "6", "", "0", "0", "0", "1", " "));
+            events.push_back(AddEventsNode(capture,
+                { .id = std::to_string(n),
+                    .time = std::to_string(n * 10),
+                    .type = "LeftButtonDown",
+                    .description = " ",
+                    .x = "5",
+                    .y = "6",
+                    .key = "",
+                    .text = "0",
+                    .fail = "0",
+                    .immersive = "0",
+                    .valid = "1" }));
         task = &model.addChild("task");
         task->addChild("id=\"t1\"");
     }
@@ -237,10 +247,30 @@ TEST(TaskModelCopy, AFailureNamesBothFilesAndLeavesTheOldCopy)
 TEST(TaskTreeCaption, TasksByNameAndMappedEventsAsTheEventTreeShowsThem)
 {
     Capture capture;
-    TreeNode* key
-        = AddEventsNode(capture, "event", "7", "70", "KeyDown", "", "", "97", "1", "0", "0", "1", "typed \"a\"");
-    TreeNode* click
-        = AddEventsNode(capture, "event", "12", "90", "LeftButtonDown", "500", "400", "", "0", "0", "0", "1", " ");
+    TreeNode* key = AddEventsNode(capture,
+        { .id = "7",
+            .time = "70",
+            .type = "KeyDown",
+            .description = "typed \"a\"",
+            .x = "",
+            .y = "",
+            .key = "97",
+            .text = "1",
+            .fail = "0",
+            .immersive = "0",
+            .valid = "1" });
+    TreeNode* click = AddEventsNode(capture,
+        { .id = "12",
+            .time = "90",
+            .type = "LeftButtonDown",
+            .description = " ",
+            .x = "500",
+            .y = "400",
+            .key = "",
+            .text = "0",
+            .fail = "0",
+            .immersive = "0",
+            .valid = "1" });
     TreeNode root;
     TreeNode& named = root.addChild("task");
     named.addChild("id=\"t1\"");

@@ -66,8 +66,30 @@ class TaskModelSave : public testing::Test {
 protected:
     TaskModelSave()
     {
-        AddEventsNode(capture, "event", "1", "10", "LeftButtonDown", "5", "6", "", "0", "0", "0", "1", " ");
-        AddEventsNode(capture, "event", "2", "20", "KeyDown", "", "", "97", "0", "0", "0", "0", "Q&A <b> \"x\"");
+        AddEventsNode(capture,
+            { .id = "1",
+                .time = "10",
+                .type = "LeftButtonDown",
+                .description = " ",
+                .x = "5",
+                .y = "6",
+                .key = "",
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
+        AddEventsNode(capture,
+            { .id = "2",
+                .time = "20",
+                .type = "KeyDown",
+                .description = "Q&A <b> \"x\"",
+                .x = "",
+                .y = "",
+                .key = "97",
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "0" });
         putFile(folder.path() / "shop.usi", kModel);
         loadTaskModel(capture.taskTree(), folder.path() / "shop.usi");
         // The header as the capture window hands it over.

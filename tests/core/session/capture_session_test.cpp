@@ -44,7 +44,18 @@ TEST_P(SessionModified, FollowsEditsSavesAndUndo)
 
 void recordOne(CaptureSession& s)
 {
-    AddEventsNode(s.capture(), "event", "0", "0", "LeftButtonDown", "1", "2", "-1", "0", "0", "0", "1", " ");
+    AddEventsNode(s.capture(),
+        { .id = "0",
+            .time = "0",
+            .type = "LeftButtonDown",
+            .description = " ",
+            .x = "1",
+            .y = "2",
+            .key = "-1",
+            .text = "0",
+            .fail = "0",
+            .immersive = "0",
+            .valid = "1" });
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SessionModified,
@@ -169,8 +180,30 @@ protected:
         SmallCapture small;
         Capture& capture = session.capture();
         capture.setSimulationLines(small.capture.simulationLines());
-        AddEventsNode(capture, "event", "1", "120", "LeftButtonDown", "12", "21", "-1", "0", "0", "0", "1", " ");
-        AddEventsNode(capture, "event", "2", "300", "KeyDown", "", "", "65", "1", "0", "0", "1", "typed");
+        AddEventsNode(capture,
+            { .id = "1",
+                .time = "120",
+                .type = "LeftButtonDown",
+                .description = " ",
+                .x = "12",
+                .y = "21",
+                .key = "-1",
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
+        AddEventsNode(capture,
+            { .id = "2",
+                .time = "300",
+                .type = "KeyDown",
+                .description = "typed",
+                .x = "",
+                .y = "",
+                .key = "65",
+                .text = "1",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
         for (const TSnap& snap : small.list)
             session.bitmapList().append(snap);
         session.reportLog().setLines({ "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<SimulationReport>",

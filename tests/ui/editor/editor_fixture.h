@@ -29,9 +29,18 @@ inline QApplication& application() { return gestalo::test::testApplication(); }
 inline core::TreeNode* addEvent(core::Capture& capture, const std::string& kind, int n)
 {
     const bool key = kind == "KeyDown" || kind == "KeyUp";
-    return core::AddEventsNode(capture, "event", std::to_string(n), std::to_string(n * 40), kind,
-        std::to_string(100 + n), std::to_string(200 + n), key ? "65" : "", key ? "1" : "0", "0", "0", "1",
-        "step " + std::to_string(n));
+    return core::AddEventsNode(capture,
+        { .id = std::to_string(n),
+            .time = std::to_string(n * 40),
+            .type = kind,
+            .description = "step " + std::to_string(n),
+            .x = std::to_string(100 + n),
+            .y = std::to_string(200 + n),
+            .key = key ? "65" : "",
+            .text = key ? "1" : "0",
+            .fail = "0",
+            .immersive = "0",
+            .valid = "1" });
 }
 
 class EditorTest : public ::testing::Test, protected gestalo::test::FakeAppContext {

@@ -78,8 +78,30 @@ public:
     void prepare(core::Capture& capture)
     {
         capture.clearEventTree();
-        core::AddEventsNode(capture, "event", "1", "120", "LeftButtonDown", "12", "21", "-1", "0", "0", "0", "1", " ");
-        core::AddEventsNode(capture, "event", "2", "300", "KeyDown", "", "", "65", "1", "0", "0", "1", "typed");
+        core::AddEventsNode(capture,
+            { .id = "1",
+                .time = "120",
+                .type = "LeftButtonDown",
+                .description = " ",
+                .x = "12",
+                .y = "21",
+                .key = "-1",
+                .text = "0",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
+        core::AddEventsNode(capture,
+            { .id = "2",
+                .time = "300",
+                .type = "KeyDown",
+                .description = "typed",
+                .x = "",
+                .y = "",
+                .key = "65",
+                .text = "1",
+                .fail = "0",
+                .immersive = "0",
+                .valid = "1" });
         capture.setSimulationLines({ capture.simulationLines().front(),
             "<task id=\"task1\" time=\"120\" event=\"LeftButtonDown\" x=\"12\" y=\"21\" before=\"\" after=\"\" />",
             "<task id=\"task2\" time=\"300\" event=\"KeyDown\" key=\"65\" before=\"\" after=\"\" />",
@@ -362,7 +384,8 @@ protected:
                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 questions << box->text();
-                QMetaObject::invokeMethod(box, [box, answer] { box->done(answer); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    box, [box, answer] { box->done(answer); }, Qt::QueuedConnection);
             }
         });
         window.action("Save1")->trigger();
@@ -384,7 +407,8 @@ TEST_F(SaveOntoAFolder, AnExistingProjectIsReplacedOnlyWhenTheOperatorAgrees)
     ASSERT_TRUE(open());
     setText(0, "fail", "1");
     EXPECT_EQ(saveAsTyped(other, QMessageBox::No), (QStringList { "SaveDialog1", "ReplaceProject" }));
-    EXPECT_EQ(questions, QStringList { QString::fromStdString(other.string()) + " already holds a project. Replace it?" });
+    EXPECT_EQ(
+        questions, QStringList { QString::fromStdString(other.string()) + " already holds a project. Replace it?" });
     EXPECT_EQ(testing_support::folderState(other), before) << "No leaves the other project as it was";
     EXPECT_TRUE(opened().isModified());
 
@@ -405,7 +429,8 @@ TEST_F(SaveOntoAFolder, AFolderHoldingOtherFilesIsRefusedAndLeftAsItWas)
     saveAsTyped(notes, QMessageBox::Yes);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0],
-        "The folder \"" + notes.string() + "\" holds other files. Please type the name of a new folder for the project.");
+        "The folder \"" + notes.string()
+            + "\" holds other files. Please type the name of a new folder for the project.");
     EXPECT_EQ(std::distance(fs::directory_iterator(notes), fs::directory_iterator()), 1);
     EXPECT_TRUE(opened().isModified());
 }
