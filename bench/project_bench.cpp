@@ -16,6 +16,7 @@
 #include "ui/common/app_context.h"
 #include "ui/editor/capture_window.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/project_commands.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -100,7 +101,7 @@ int main(int argc, char** argv)
     const QString project = QString::fromStdString((folder / "Bench").string());
 
     auto start = Clock::now();
-    window.SaveAll(project);
+    window.projectCommands().SaveAll(project);
     const double saveSeconds = secondsSince(start);
     const bool saved
         = !dialogs.messages.empty() && dialogs.messages.back().find("successfully saved") != std::string::npos;
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
     window.mdiArea()->closeAllSubWindows();
     QApplication::processEvents();
     start = Clock::now();
-    const bool opened = window.openProject(project + "/Bench.xml");
+    const bool opened = window.projectCommands().openProject(project + "/Bench.xml");
     QApplication::processEvents(); // the window painted once: usable
     const double openSeconds = secondsSince(start);
 

@@ -6,6 +6,7 @@
 #include "platform/fake/fake_platform.h"
 #include "ui/fake_app_context.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/project_commands.h"
 #include "ui/ui_test_app.h"
 
 #include <QString>
@@ -34,7 +35,7 @@ protected:
         window.show();
     }
 
-    bool open() { return window.openProject(QString::fromStdString(xml.string())); }
+    bool open() { return window.projectCommands().openProject(QString::fromStdString(xml.string())); }
 
     testing_support::TempFolder temp;
     std::filesystem::path folder = temp.path() / "proj";

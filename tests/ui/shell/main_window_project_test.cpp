@@ -8,6 +8,7 @@
 #include "ui/editor/capture_window.h"
 #include "ui/saved_project_window.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/project_commands.h"
 #include "ui/storage/progress_dialogs.h"
 #include "ui/ui_test_app.h"
 
@@ -46,7 +47,7 @@ TEST_F(MainWindowProjectTest, DamagedProjectGivesItsMessageAndLeavesNoWindow)
         ElementsAre("\"" + (folder / "proj.tree").string()
             + "\", line 2: the node is indented more than one level below the node before it."));
     EXPECT_EQ(captureWindowCount(), 0);
-    EXPECT_FALSE(window.openingDialog()->isVisible());
+    EXPECT_FALSE(window.projectCommands().openingDialog()->isVisible());
     EXPECT_TRUE(project.OpenFileName.empty());
     EXPECT_TRUE(snaps.empty());
     EXPECT_FALSE(window.action("Close1")->isEnabled());
@@ -66,11 +67,11 @@ TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
 
     // A folder inside a plain file cannot be made.
     putFile(temp.path() / "afile", "x");
-    window.SaveAll(QString::fromStdString((temp.path() / "afile" / "copy").string()));
+    window.projectCommands().SaveAll(QString::fromStdString((temp.path() / "afile" / "copy").string()));
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_THAT(dialogs.messages[0], HasSubstr("Cannot create the folder \"" + (temp.path() / "afile").string()));
-    EXPECT_FALSE(window.savingDialog()->isVisible());
+    EXPECT_FALSE(window.projectCommands().savingDialog()->isVisible());
     EXPECT_EQ(window.activeCaptureWindow(), shown);
     EXPECT_EQ(shown->capture().simulationLines(), document);
     EXPECT_EQ(core::treeText(shown->capture().eventTree()), events);
@@ -81,12 +82,12 @@ TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
 
     dialogs.messages.clear();
     const fs::path copy = temp.path() / "copy";
-    window.SaveAll(QString::fromStdString(copy.string()));
+    window.projectCommands().SaveAll(QString::fromStdString(copy.string()));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_THAT(dialogs.messages[0], HasSubstr("copy.xml successfully saved"));
     EXPECT_EQ(core::splitLines(fileText(copy / "copy.xml")), document);
     EXPECT_EQ(testing_support::fileBytes(copy / "images" / "1.jpg"), picture);
-    EXPECT_FALSE(window.savingDialog()->isVisible());
+    EXPECT_FALSE(window.projectCommands().savingDialog()->isVisible());
 }
 
 struct PreviewCase {
