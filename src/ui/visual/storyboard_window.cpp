@@ -266,7 +266,7 @@ void StoryboardWindow::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void StoryboardWindow::Image1MouseMove(int y)
+void StoryboardWindow::showNavigationBarFor(int y)
 {
     m_navigation->setVisible(core::navigationBarShown(y, frameGeometry().height(), kNavigationBarHeight));
     if (m_navigation->isVisible())
@@ -280,7 +280,7 @@ bool StoryboardWindow::eventFilter(QObject* watched, QEvent* event)
         const QPoint inWindow = watched == m_view ? m_view->mapTo(this, at) : at;
         m_curX = inWindow.x();
         m_curY = inWindow.y();
-        Image1MouseMove(m_curY);
+        showNavigationBarFor(m_curY);
     }
     return QDialog::eventFilter(watched, event);
 }

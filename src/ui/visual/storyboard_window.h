@@ -83,7 +83,7 @@ protected:
 private:
     void step(core::StoryboardCommand command);
     void placeOverCaptureArea();
-    void Image1MouseMove(int y);
+    void showNavigationBarFor(int y);
     void showBlank();
     // Shows a message now, or once the window is up while it is being shown.
     void report(const std::string& text);
