@@ -101,7 +101,12 @@ int main(int argc, char** argv)
     const QString project = QString::fromStdString((folder / "Bench").string());
 
     auto start = Clock::now();
-    window.projectCommands().SaveAll(project);
+    // The save runs in the background; the figure is the time until it has ended.
+    bool saveEnded = false;
+    QObject::connect(&window.projectCommands(), &ui::ProjectCommands::saveFinished, [&saveEnded] { saveEnded = true; });
+    if (window.projectCommands().SaveAll(project))
+        while (!saveEnded)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double saveSeconds = secondsSince(start);
     const bool saved
         = !dialogs.messages.empty() && dialogs.messages.back().find("successfully saved") != std::string::npos;

@@ -193,6 +193,15 @@ void MainWindow::MySystemCheck()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_projects->closeCaptureWindows()) {
+        // Exit goes on once the save the closing started has ended well.
+        if (m_projects->isSaving())
+            connect(
+                m_projects, &ProjectCommands::saveFinished, this,
+                [this](bool saved) {
+                    if (saved)
+                        close();
+                },
+                Qt::SingleShotConnection);
         event->ignore();
         return;
     }

@@ -51,7 +51,8 @@ QString latin(const std::string& text) { return QString::fromLatin1(text.c_str()
 
 } // namespace
 
-ProjectCommands::ProjectCommands(AppContext& context, MainWindow& frame, RecoveryOffer& recovery, WarningDialog& warning)
+ProjectCommands::ProjectCommands(
+    AppContext& context, MainWindow& frame, RecoveryOffer& recovery, WarningDialog& warning)
     : QObject(&frame)
     , m_context(context)
     , m_frame(frame)
@@ -94,6 +95,8 @@ void ProjectCommands::createCaptureAreaForm()
 
 void ProjectCommands::newCapture()
 {
+    if (refusedWhileSaving())
+        return;
     // One recording at a time; other captures stay open beside the new one.
     if (m_context.state.FHookStarted || m_captureAreaForm->isVisible()) {
         m_context.dialogs.showMessage("A recording is running. Stop it before starting a new one.");
@@ -108,6 +111,8 @@ void ProjectCommands::newCapture()
 
 void ProjectCommands::openProject()
 {
+    if (refusedWhileSaving())
+        return;
     const QString chosen
         = chooseFile(&m_frame, { "Open...", "OpenDialog1", QFileDialog::AcceptOpen, "XML files (*.xml *.XML)", {} });
     if (!chosen.isEmpty() && !openProject(chosen))
@@ -197,6 +202,8 @@ bool ProjectCommands::openProject(const QString& xmlPath, ProjectOpening opening
 
 void ProjectCommands::save()
 {
+    if (refusedWhileSaving())
+        return;
     if (CaptureWindow* window = m_frame.activeCaptureWindow())
         save(*window);
     else
@@ -205,30 +212,36 @@ void ProjectCommands::save()
 
 void ProjectCommands::saveAs()
 {
+    if (refusedWhileSaving())
+        return;
     if (CaptureWindow* window = m_frame.activeCaptureWindow())
         saveAs(*window);
     else
         m_context.dialogs.showMessage("No capture files open!");
 }
 
-bool ProjectCommands::save(CaptureWindow& window)
+bool ProjectCommands::save(CaptureWindow& window, Saved saved)
 {
+    if (refusedWhileSaving())
+        return false;
     // A capture never saved has no folder yet: asked for as Save as does.
     if (!window.hasProject())
-        return saveAs(window);
+        return saveAs(window, std::move(saved));
     const core::ProjectPaths paths = core::ProjectPaths::of(window.session().project());
-    return saveInto(window, paths);
+    return saveInto(window, paths, SaveReport::Always, std::move(saved));
 }
 
-bool ProjectCommands::saveAs(CaptureWindow& window)
+bool ProjectCommands::saveAs(CaptureWindow& window, Saved saved)
 {
+    if (refusedWhileSaving())
+        return false;
     // The sentence shows in the file-type box as a hint.
     const QString chosen = chooseFile(&m_frame,
         { "Save as...", "SaveDialog1", QFileDialog::AcceptSave, "Please type project name as a new folder",
             window.session().project().OpenFileDirectory, FileDialogRequest::Folders::Choosable });
     if (chosen.isEmpty())
         return false;
-    return SaveAll(window, chosen);
+    return SaveAll(window, chosen, std::move(saved));
 }
 
 bool ProjectCommands::SaveAll(const QString& chosenPath)
@@ -237,8 +250,10 @@ bool ProjectCommands::SaveAll(const QString& chosenPath)
     return window && SaveAll(*window, chosenPath);
 }
 
-bool ProjectCommands::SaveAll(CaptureWindow& window, const QString& chosenPath)
+bool ProjectCommands::SaveAll(CaptureWindow& window, const QString& chosenPath, Saved saved)
 {
+    if (refusedWhileSaving())
+        return false;
     core::ProjectPaths paths;
     try {
         paths = core::ProjectPaths::forChosenPath(pathBytes(chosenPath));
@@ -266,58 +281,109 @@ bool ProjectCommands::SaveAll(CaptureWindow& window, const QString& chosenPath)
             return false;
         }
     }
-    return saveInto(window, paths);
+    return saveInto(window, paths, SaveReport::Always, std::move(saved));
 }
 
-bool ProjectCommands::saveInto(CaptureWindow& window, const core::ProjectPaths& paths, SaveReport report)
+bool ProjectCommands::saveInto(CaptureWindow& window, const core::ProjectPaths& paths, SaveReport report, Saved saved)
 {
-    core::CaptureSession& session = window.session();
-    core::Capture& capture = session.capture();
     m_savingDialog->setPercent(0);
     m_savingDialog->show();
     window.showEditPage();
-
-    std::string message;
-    bool saved = false;
+    // What the save writes is copied out of the capture here, so the pool
+    // thread never reads the capture itself.
+    std::shared_ptr<const core::ProjectContent> content;
     try {
-        const core::ProjectContent content = core::collectProjectContent(session, m_context.state);
-        const std::filesystem::path profile = besideExecutable("SystemProfile.ini");
-        core::SaveOutcome outcome = runInBackground<core::SaveOutcome>(
-            [&](const JobProgress& progress) { return core::writeProject(content, paths, profile, progress); },
-            [this](int done, int total) { m_savingDialog->setProgress(done, total); });
-        core::finishSave(outcome, session);
-        saved = true;
-        m_recovery.captureSaved(capture);
-        window.UpDateTreeViewIcons();
-        window.setBaseTitle(pathText(outcome.xmlFile));
-        message = outcome.message;
-        if (!outcome.reloadError.empty())
-            message += "\n" + outcome.reloadError;
-        if (const std::string chartError = window.UpDateChart(); !chartError.empty())
-            message += "\n" + chartError;
+        content = std::make_shared<const core::ProjectContent>(
+            core::collectProjectContent(window.session(), m_context.state));
     } catch (const core::Error& error) {
-        message = error.what();
+        endSave(&window, false, error.what(), report, saved);
+        return true;
     }
+    m_saving = true;
+    // No edit may slip in between what is written and the capture marked saved.
+    window.setEnabled(false);
+    const std::filesystem::path profile = besideExecutable("SystemProfile.ini");
+    QPointer<CaptureWindow> saving(&window);
+    BackgroundJob::run<core::SaveOutcome>(
+        this,
+        [content, paths, profile](
+            const JobProgress& progress) { return core::writeProject(*content, paths, profile, progress); },
+        [this](int done, int total) { m_savingDialog->setProgress(done, total); },
+        [this, saving, report, saved](core::SaveOutcome outcome) {
+            if (!saving) {
+                endSave(nullptr, false, "The capture was closed before its save ended.", report, saved);
+                return;
+            }
+            std::string message;
+            try {
+                core::finishSave(outcome, saving->session());
+            } catch (const core::Error& error) {
+                endSave(saving, false, error.what(), report, saved);
+                return;
+            }
+            m_recovery.captureSaved(saving->capture());
+            saving->UpDateTreeViewIcons();
+            saving->setBaseTitle(pathText(outcome.xmlFile));
+            message = outcome.message;
+            if (!outcome.reloadError.empty())
+                message += "\n" + outcome.reloadError;
+            if (const std::string chartError = saving->UpDateChart(); !chartError.empty())
+                message += "\n" + chartError;
+            endSave(saving, true, message, report, saved);
+        },
+        [this, saving, report, saved](std::exception_ptr error) {
+            std::string message;
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& thrown) {
+                message = thrown.what();
+            }
+            endSave(saving, false, message, report, saved);
+        });
+    return true;
+}
 
+void ProjectCommands::endSave(
+    CaptureWindow* window, bool saved, const std::string& message, SaveReport report, const Saved& then)
+{
+    m_saving = false;
     m_frame.MySystemCheck();
-    m_frame.setStatusPanelText(latin(capture.LabelName));
-    window.showEditPage();
+    if (window) {
+        window->setEnabled(true);
+        m_frame.setStatusPanelText(latin(window->capture().LabelName));
+        window->showEditPage();
+    }
     m_savingDialog->hide();
-    QCoreApplication::processEvents();
     if (!saved || report == SaveReport::Always)
         m_context.dialogs.showMessage(message);
-    return saved;
+    if (then)
+        then(saved);
+    emit saveFinished(saved);
+}
+
+bool ProjectCommands::refusedWhileSaving()
+{
+    if (!m_saving)
+        return false;
+    m_context.dialogs.showMessage("A capture is being saved. Please wait until the save has finished.");
+    return true;
 }
 
 void ProjectCommands::saveTaskModel()
 {
-    saveActiveTaskModel(m_frame.activeCaptureWindow(), m_context, m_warning, [this](CaptureWindow& window) {
-        return saveInto(window, core::ProjectPaths::of(window.session().project()), SaveReport::FailureOnly);
-    });
+    if (refusedWhileSaving())
+        return;
+    saveActiveTaskModel(
+        m_frame.activeCaptureWindow(), m_context, m_warning, [this](CaptureWindow& window, Saved saved) {
+            return saveInto(
+                window, core::ProjectPaths::of(window.session().project()), SaveReport::FailureOnly, std::move(saved));
+        });
 }
 
 void ProjectCommands::closeCapture()
 {
+    if (refusedWhileSaving())
+        return;
     if (!m_frame.CheckOpenFile()) {
         m_context.dialogs.showMessage("Nothing to close!");
         return;
@@ -336,6 +402,8 @@ bool ProjectCommands::closeCaptureWindows()
 
 bool ProjectCommands::confirmCaptureClose(CaptureWindow& window)
 {
+    if (refusedWhileSaving())
+        return false;
     if (!window.isModified())
         return true;
     for (QMdiSubWindow* sub : m_frame.mdiArea()->subWindowList())
@@ -353,15 +421,26 @@ bool ProjectCommands::confirmCaptureClose(CaptureWindow& window)
     case QMessageBox::Discard:
         m_recovery.captureDiscarded(window.capture());
         return true;
-    case QMessageBox::Save:
-        // Closes only when the capture is on disk.
-        return save(window) && !window.isModified();
+    case QMessageBox::Save: {
+        // Closes once the capture is on disk.
+        QPointer<CaptureWindow> closing(&window);
+        save(window, [closing](bool saved) {
+            if (saved && closing && !closing->isModified())
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(closing->parentWidget()))
+                    sub->close();
+        });
+        return false;
+    }
     default:
         return false;
     }
 }
 
-void ProjectCommands::finalizeProject() { finalizeActiveProject(m_frame.activeCaptureWindow(), m_context, m_warning); }
+void ProjectCommands::finalizeProject()
+{
+    if (!refusedWhileSaving())
+        finalizeActiveProject(m_frame.activeCaptureWindow(), m_context, m_warning);
+}
 
 void ProjectCommands::showLogViewer()
 {

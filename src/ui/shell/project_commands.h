@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <string>
 
 namespace gestalo::core {
@@ -41,16 +42,21 @@ public:
     // capture window; false (with the reason shown) when it could not.
     bool openProject(const QString& xmlPath, ProjectOpening opening = ProjectOpening::Interactive);
     // Save writes the active capture into its own folder (asking for one
-    // when it has none); Save as... asks for a new folder. True when saved.
+    // when it has none); Save as... asks for a new folder. A save runs in
+    // the background: these return whether it started, and saved(true when
+    // written) and saveFinished follow when it has ended.
+    using Saved = std::function<void(bool saved)>;
     void save();
     void saveAs();
-    bool save(CaptureWindow& window);
-    bool saveAs(CaptureWindow& window);
+    bool save(CaptureWindow& window, Saved saved = {});
+    bool saveAs(CaptureWindow& window, Saved saved = {});
     bool SaveAll(const QString& chosenPath);
     // Saves into the folder typed for it; one that holds another project is
     // replaced once the operator agrees, one that holds other files refused.
-    bool SaveAll(CaptureWindow& window, const QString& chosenPath);
+    bool SaveAll(CaptureWindow& window, const QString& chosenPath, Saved saved = {});
     void saveTaskModel();
+    // While a save runs, the commands that touch captures are refused.
+    bool isSaving() const { return m_saving; }
     void closeCapture();
     // Closes every capture window; one holding work that is not on disk
     // asks first. False when a window stayed open.
@@ -68,6 +74,10 @@ public:
     void report(const std::string& text);
     void setEchoToStandardError(bool echo) { m_echoToStandardError = echo; }
 
+signals:
+    void saveFinished(bool saved);
+
+public:
     CaptureAreaForm* captureAreaForm() const { return m_captureAreaForm; }
     SavingProgressDialog* savingDialog() const { return m_savingDialog; }
     OpeningProgressDialog* openingDialog() const { return m_openingDialog; }
@@ -77,7 +87,10 @@ private:
     void createCaptureAreaForm();
     // Quiet: only a failure is reported (the task-model save says its own result).
     enum class SaveReport { Always, FailureOnly };
-    bool saveInto(CaptureWindow& window, const core::ProjectPaths& paths, SaveReport report = SaveReport::Always);
+    bool saveInto(CaptureWindow& window, const core::ProjectPaths& paths, SaveReport report, Saved saved);
+    void endSave(CaptureWindow* window, bool saved, const std::string& message, SaveReport report, const Saved& then);
+    // Shows why when a save is running.
+    bool refusedWhileSaving();
 
     AppContext& m_context;
     MainWindow& m_frame;
@@ -90,6 +103,7 @@ private:
     // The capture New opened for the next recording.
     QPointer<CaptureWindow> m_recordingWindow;
     bool m_echoToStandardError = false;
+    bool m_saving = false;
 };
 
 } // namespace gestalo::ui

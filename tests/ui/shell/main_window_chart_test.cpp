@@ -9,6 +9,7 @@
 #include "ui/editor/activity_pane.h"
 #include "ui/editor/capture_window.h"
 #include "ui/editor/editor_commands.h"
+#include "ui/project_save_wait.h"
 #include "ui/saved_project_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/project_commands.h"
@@ -74,7 +75,7 @@ TEST_F(MainWindowChartTest, OpenedProjectIsChartedAndTheBigChartSelectsItsEvents
     EXPECT_TRUE(capture->isEditPageShown());
 
     // Saving charts the saved document anew.
-    window.projectCommands().SaveAll(QString::fromStdString((temp.path() / "copy").string()));
+    EXPECT_TRUE(test::saveAllAndWait(window, QString::fromStdString((temp.path() / "copy").string())));
     EXPECT_NE(chartOf(*capture).activity(), activity);
     EXPECT_EQ(chartOf(*capture).activity()->bars.size(), activity->bars.size());
 

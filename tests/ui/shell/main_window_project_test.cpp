@@ -6,6 +6,7 @@
 #include "core/storage/storage_test_support.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/editor/capture_window.h"
+#include "ui/project_save_wait.h"
 #include "ui/saved_project_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/project_commands.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QSignalSpy>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -67,7 +69,7 @@ TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
 
     // A folder inside a plain file cannot be made.
     putFile(temp.path() / "afile", "x");
-    window.projectCommands().SaveAll(QString::fromStdString((temp.path() / "afile" / "copy").string()));
+    EXPECT_FALSE(test::saveAllAndWait(window, QString::fromStdString((temp.path() / "afile" / "copy").string())));
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_THAT(dialogs.messages[0], HasSubstr("Cannot create the folder \"" + (temp.path() / "afile").string()));
@@ -82,12 +84,38 @@ TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
 
     dialogs.messages.clear();
     const fs::path copy = temp.path() / "copy";
-    window.projectCommands().SaveAll(QString::fromStdString(copy.string()));
+    EXPECT_TRUE(test::saveAllAndWait(window, QString::fromStdString(copy.string())));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_THAT(dialogs.messages[0], HasSubstr("copy.xml successfully saved"));
     EXPECT_EQ(core::splitLines(fileText(copy / "copy.xml")), document);
     EXPECT_EQ(testing_support::fileBytes(copy / "images" / "1.jpg"), picture);
     EXPECT_FALSE(window.projectCommands().savingDialog()->isVisible());
+}
+
+TEST_F(MainWindowProjectTest, CommandsThatTouchCapturesWaitForARunningSave)
+{
+    ASSERT_TRUE(open());
+    ui::CaptureWindow* shown = window.activeCaptureWindow();
+    ASSERT_NE(shown, nullptr);
+    dialogs.messages.clear();
+    QSignalSpy finished(&window.projectCommands(), &ui::ProjectCommands::saveFinished);
+
+    ASSERT_TRUE(window.projectCommands().SaveAll(QString::fromStdString((temp.path() / "copy").string())));
+    EXPECT_TRUE(window.projectCommands().isSaving());
+    EXPECT_FALSE(shown->isEnabled()) << "no edit between what is written and the capture marked saved";
+    window.projectCommands().closeCapture();
+    window.projectCommands().newCapture();
+    window.projectCommands().save();
+    EXPECT_EQ(dialogs.messages,
+        std::vector<std::string>(3, "A capture is being saved. Please wait until the save has finished."));
+    EXPECT_EQ(captureWindowCount(), 1);
+
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(finished.front().front().toBool());
+    EXPECT_TRUE(shown->isEnabled());
+    EXPECT_FALSE(window.projectCommands().savingDialog()->isVisible());
+    window.projectCommands().closeCapture();
+    EXPECT_EQ(captureWindowCount(), 0);
 }
 
 struct PreviewCase {

@@ -20,6 +20,7 @@
 #include "ui/editor/image_label.h"
 #include "ui/fake_app_context.h"
 #include "ui/modal_answerer.h"
+#include "ui/project_save_wait.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/project_commands.h"
 #include "ui/shell/startup_commands.h"
@@ -197,7 +198,8 @@ TEST_P(UnsavedCaptureTest, CloseAsksAndClosesOnlyWhenDiscardedOrSaved)
         }
     });
 
-    window.projectCommands().closeCapture();
+    // Save closes the capture once its save has ended.
+    test::savedAfter(window, [&] { window.projectCommands().closeCapture(); });
 
     EXPECT_EQ(question, "Save the capture \"Checkout\" before closing?");
     EXPECT_EQ(captureWindowOpen(window), c.staysOpen);
@@ -229,7 +231,7 @@ TEST_F(MainWindowTest, SavedOrEmptyCapturesCloseWithoutAQuestionAndExitCanBeCanc
     EXPECT_TRUE(captureWindowOpen(window));
     EXPECT_THAT(answerer.seen, ElementsAre("SaveBeforeClosing"));
 
-    ASSERT_TRUE(window.projectCommands().SaveAll(QString::fromStdString((folder.path / "Checkout").string())));
+    ASSERT_TRUE(test::saveAllAndWait(window, QString::fromStdString((folder.path / "Checkout").string())));
     window.projectCommands().closeCapture();
     EXPECT_FALSE(captureWindowOpen(window));
 
@@ -254,7 +256,7 @@ TEST_F(MainWindowTest, OpenFromTheCommandLineOpensBesideAnOpenCaptureWithoutTheO
 {
     TempDir folder;
     addRecordedCapture(window, context, "Saved");
-    ASSERT_TRUE(window.projectCommands().SaveAll(QString::fromStdString((folder.path / "Saved").string())));
+    ASSERT_TRUE(test::saveAllAndWait(window, QString::fromStdString((folder.path / "Saved").string())));
     ui::CaptureWindow* open = addRecordedCapture(window, context, "Unsaved");
     ModalAnswerer answerer([](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal))
