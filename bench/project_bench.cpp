@@ -115,7 +115,15 @@ int main(int argc, char** argv)
     window.mdiArea()->closeAllSubWindows();
     QApplication::processEvents();
     start = Clock::now();
-    const bool opened = window.projectCommands().openProject(project + "/Bench.xml");
+    bool opened = false;
+    bool openEnded = false;
+    if (window.projectCommands().openProject(
+            project + "/Bench.xml", ui::ProjectCommands::ProjectOpening::Interactive, [&](ui::CaptureWindow* shown) {
+                opened = shown != nullptr;
+                openEnded = true;
+            }))
+        while (!openEnded)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents(); // the window painted once: usable
     const double openSeconds = secondsSince(start);
 

@@ -15,7 +15,7 @@ template <typename Command> bool savedAfter(ui::MainWindow& window, Command comm
 {
     QSignalSpy finished(&window.projectCommands(), &ui::ProjectCommands::saveFinished);
     command();
-    if (window.projectCommands().isSaving())
+    if (window.projectCommands().isBusy())
         finished.wait(30000);
     return !finished.isEmpty() && finished.front().front().toBool();
 }

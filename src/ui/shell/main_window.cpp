@@ -194,7 +194,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (!m_projects->closeCaptureWindows()) {
         // Exit goes on once the save the closing started has ended well.
-        if (m_projects->isSaving())
+        if (m_projects->isBusy())
             connect(
                 m_projects, &ProjectCommands::saveFinished, this,
                 [this](bool saved) {

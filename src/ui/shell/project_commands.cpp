@@ -95,7 +95,7 @@ void ProjectCommands::createCaptureAreaForm()
 
 void ProjectCommands::newCapture()
 {
-    if (refusedWhileSaving())
+    if (refusedWhileBusy())
         return;
     // One recording at a time; other captures stay open beside the new one.
     if (m_context.state.FHookStarted || m_captureAreaForm->isVisible()) {
@@ -111,20 +111,29 @@ void ProjectCommands::newCapture()
 
 void ProjectCommands::openProject()
 {
-    if (refusedWhileSaving())
+    if (refusedWhileBusy())
         return;
     const QString chosen
         = chooseFile(&m_frame, { "Open...", "OpenDialog1", QFileDialog::AcceptOpen, "XML files (*.xml *.XML)", {} });
-    if (!chosen.isEmpty() && !openProject(chosen))
-        return; // stopped with a message
     // Also after a cancelled dialog: the active project's resolution is checked again.
-    if (LocalSettingsWindow* localSettings = m_frame.programCommands().localSettingsWindow())
-        if (CaptureWindow* window = m_frame.activeCaptureWindow())
-            localSettings->checkProjectResolution(window->session().project());
+    const auto checkResolution = [this] {
+        if (LocalSettingsWindow* localSettings = m_frame.programCommands().localSettingsWindow())
+            if (CaptureWindow* window = m_frame.activeCaptureWindow())
+                localSettings->checkProjectResolution(window->session().project());
+    };
+    if (chosen.isEmpty())
+        checkResolution();
+    else
+        openProject(chosen, ProjectOpening::Interactive, [checkResolution](CaptureWindow* opened) {
+            if (opened) // else stopped with a message
+                checkResolution();
+        });
 }
 
-bool ProjectCommands::openProject(const QString& xmlPath, ProjectOpening opening)
+bool ProjectCommands::openProject(const QString& xmlPath, ProjectOpening opening, Opened then)
 {
+    if (refusedWhileBusy())
+        return false;
     const bool interactive = opening == ProjectOpening::Interactive;
     const std::filesystem::path xml = pathBytes(xmlPath);
     try {
@@ -143,46 +152,77 @@ bool ProjectCommands::openProject(const QString& xmlPath, ProjectOpening opening
     const QString name = "Caption" + QString::number(m_context.state.Thumbs);
     window->setObjectName(name);
     window->setBaseTitle("Caption: " + name);
-    QMdiSubWindow* sub = m_frame.addCaptureWindow(window);
+    m_frame.addCaptureWindow(window);
     if (interactive) {
         m_openingDialog->setPercent(10);
         m_openingDialog->show();
     }
+    m_job = Job::Opening;
+    window->setEnabled(false);
+    // Messages of a command-line open still go to standard error when it ends.
+    const bool echo = m_echoToStandardError;
+    QPointer<CaptureWindow> reading(window);
+    BackgroundJob::run<core::ProjectData>(
+        this,
+        [xml](const JobProgress& progress) {
+            core::ProjectData read = core::readProject(xml, core::SnapshotLoad::FromFiles, progress);
+            decodePreviewWithQt(read);
+            return read;
+        },
+        [this, interactive](int done, int total) {
+            if (interactive)
+                m_openingDialog->setProgress(done, total);
+        },
+        [this, reading, echo, then](core::ProjectData data) {
+            if (!reading) {
+                endOpen(nullptr, {}, {}, echo, then);
+                return;
+            }
+            core::CaptureSession& session = reading->session();
+            std::vector<std::string> messages;
+            try {
+                core::LoadOutcome outcome = core::applyProject(
+                    std::move(data), session.capture(), session.bitmapList(), session.project(), session.reportLog());
+                session.markSaved();
+                reading->UpDateTreeViewIcons();
+                messages = outcome.messages;
+                if (!outcome.unreadable.empty())
+                    messages.push_back(std::to_string(outcome.unreadable.size())
+                        + " snapshot image(s) could not be read and are shown empty, first: "
+                        + outcome.unreadable.front().imageName + " (" + outcome.unreadable.front().reason + ")");
+                endOpen(reading, std::move(messages), std::move(outcome.previewProblem), echo, then);
+            } catch (const core::Error& error) {
+                reading->setProperty("openFailed", true);
+                endOpen(reading, { error.what() }, {}, echo, then);
+            }
+        },
+        [this, reading, echo, then](std::exception_ptr error) {
+            std::string message;
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& thrown) {
+                message = thrown.what();
+            }
+            if (reading)
+                reading->setProperty("openFailed", true);
+            endOpen(reading, { message }, {}, echo, then);
+        });
+    return true;
+}
 
-    std::vector<std::string> messages;
-    std::string previewProblem;
-    bool opened = false;
-    try {
-        core::ProjectData data = runInBackground<core::ProjectData>(
-            [&](const JobProgress& progress) {
-                core::ProjectData read = core::readProject(xml, core::SnapshotLoad::FromFiles, progress);
-                decodePreviewWithQt(read);
-                return read;
-            },
-            [this, interactive](int done, int total) {
-                if (interactive)
-                    m_openingDialog->setProgress(done, total);
-            });
-        core::CaptureSession& session = window->session();
-        core::LoadOutcome outcome = core::applyProject(
-            std::move(data), session.capture(), session.bitmapList(), session.project(), session.reportLog());
-        session.markSaved();
-        previewProblem = std::move(outcome.previewProblem);
-        window->UpDateTreeViewIcons();
-        messages = outcome.messages;
-        if (!outcome.unreadable.empty())
-            messages.push_back(std::to_string(outcome.unreadable.size())
-                + " snapshot image(s) could not be read and are shown empty, first: "
-                + outcome.unreadable.front().imageName + " (" + outcome.unreadable.front().reason + ")");
-        opened = true;
-    } catch (const core::Error& error) {
-        messages.push_back(error.what());
-    }
+void ProjectCommands::endOpen(CaptureWindow* window, std::vector<std::string> messages,
+    const std::string& previewProblem, bool echo, const Opened& then)
+{
+    m_job = Job::None;
     m_openingDialog->hide();
-
+    const bool opened = window && !window->property("openFailed").toBool();
+    if (window)
+        window->setEnabled(true);
     if (!opened) {
         // Nothing half-loaded stays open.
-        sub->close();
+        if (window)
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+                sub->close();
         m_frame.MySystemCheck();
     } else {
         m_frame.MySystemCheck();
@@ -195,14 +235,19 @@ bool ProjectCommands::openProject(const QString& xmlPath, ProjectOpening opening
         if (const std::string chartError = window->UpDateChart(); !chartError.empty())
             messages.push_back(chartError);
     }
+    const bool echoBefore = m_echoToStandardError;
+    m_echoToStandardError = echo;
     for (const std::string& message : messages)
         report(message);
-    return opened;
+    m_echoToStandardError = echoBefore;
+    if (then)
+        then(opened ? window : nullptr);
+    emit openFinished(opened);
 }
 
 void ProjectCommands::save()
 {
-    if (refusedWhileSaving())
+    if (refusedWhileBusy())
         return;
     if (CaptureWindow* window = m_frame.activeCaptureWindow())
         save(*window);
@@ -212,7 +257,7 @@ void ProjectCommands::save()
 
 void ProjectCommands::saveAs()
 {
-    if (refusedWhileSaving())
+    if (refusedWhileBusy())
         return;
     if (CaptureWindow* window = m_frame.activeCaptureWindow())
         saveAs(*window);
@@ -222,7 +267,7 @@ void ProjectCommands::saveAs()
 
 bool ProjectCommands::save(CaptureWindow& window, Saved saved)
 {
-    if (refusedWhileSaving())
+    if (refusedWhileBusy())
         return false;
     // A capture never saved has no folder yet: asked for as Save as does.
     if (!window.hasProject())
@@ -233,7 +278,7 @@ bool ProjectCommands::save(CaptureWindow& window, Saved saved)
 
 bool ProjectCommands::saveAs(CaptureWindow& window, Saved saved)
 {
-    if (refusedWhileSaving())
+    if (refusedWhileBusy())
         return false;
     // The sentence shows in the file-type box as a hint.
     const QString chosen = chooseFile(&m_frame,
@@ -252,7 +297,7 @@ bool ProjectCommands::SaveAll(const QString& chosenPath)
 
 bool ProjectCommands::SaveAll(CaptureWindow& window, const QString& chosenPath, Saved saved)
 {
-    if (refusedWhileSaving())
+    if (refusedWhileBusy())
         return false;
     core::ProjectPaths paths;
     try {
@@ -299,7 +344,7 @@ bool ProjectCommands::saveInto(CaptureWindow& window, const core::ProjectPaths& 
         endSave(&window, false, error.what(), report, saved);
         return true;
     }
-    m_saving = true;
+    m_job = Job::Saving;
     // No edit may slip in between what is written and the capture marked saved.
     window.setEnabled(false);
     const std::filesystem::path profile = besideExecutable("SystemProfile.ini");
@@ -346,7 +391,7 @@ bool ProjectCommands::saveInto(CaptureWindow& window, const core::ProjectPaths& 
 void ProjectCommands::endSave(
     CaptureWindow* window, bool saved, const std::string& message, SaveReport report, const Saved& then)
 {
-    m_saving = false;
+    m_job = Job::None;
     m_frame.MySystemCheck();
     if (window) {
         window->setEnabled(true);
@@ -361,17 +406,24 @@ void ProjectCommands::endSave(
     emit saveFinished(saved);
 }
 
-bool ProjectCommands::refusedWhileSaving()
+bool ProjectCommands::refusedWhileBusy()
 {
-    if (!m_saving)
+    switch (m_job) {
+    case Job::None:
         return false;
-    m_context.dialogs.showMessage("A capture is being saved. Please wait until the save has finished.");
-    return true;
+    case Job::Saving:
+        m_context.dialogs.showMessage("A capture is being saved. Please wait until the save has finished.");
+        return true;
+    case Job::Opening:
+        m_context.dialogs.showMessage("A project is being opened. Please wait until it is open.");
+        return true;
+    }
+    return false;
 }
 
 void ProjectCommands::saveTaskModel()
 {
-    if (refusedWhileSaving())
+    if (refusedWhileBusy())
         return;
     saveActiveTaskModel(
         m_frame.activeCaptureWindow(), m_context, m_warning, [this](CaptureWindow& window, Saved saved) {
@@ -382,7 +434,7 @@ void ProjectCommands::saveTaskModel()
 
 void ProjectCommands::closeCapture()
 {
-    if (refusedWhileSaving())
+    if (refusedWhileBusy())
         return;
     if (!m_frame.CheckOpenFile()) {
         m_context.dialogs.showMessage("Nothing to close!");
@@ -402,7 +454,7 @@ bool ProjectCommands::closeCaptureWindows()
 
 bool ProjectCommands::confirmCaptureClose(CaptureWindow& window)
 {
-    if (refusedWhileSaving())
+    if (refusedWhileBusy())
         return false;
     if (!window.isModified())
         return true;
@@ -438,7 +490,7 @@ bool ProjectCommands::confirmCaptureClose(CaptureWindow& window)
 
 void ProjectCommands::finalizeProject()
 {
-    if (!refusedWhileSaving())
+    if (!refusedWhileBusy())
         finalizeActiveProject(m_frame.activeCaptureWindow(), m_context, m_warning);
 }
 

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace gestalo::core {
 struct ProjectPaths;
@@ -38,9 +39,12 @@ public:
     void openProject();
     // Interactive: shows the opening dialog. CommandLine: without it.
     enum class ProjectOpening { Interactive, CommandLine };
-    // Opens the project whose simulation document is xmlPath into a new
-    // capture window; false (with the reason shown) when it could not.
-    bool openProject(const QString& xmlPath, ProjectOpening opening = ProjectOpening::Interactive);
+    // Starts opening the project whose simulation document is xmlPath into
+    // a new capture window, read in the background; false (with the reason
+    // shown) when it could not start. opened then receives the window, or
+    // null when reading failed (the reason shown), and openFinished follows.
+    using Opened = std::function<void(CaptureWindow* window)>;
+    bool openProject(const QString& xmlPath, ProjectOpening opening = ProjectOpening::Interactive, Opened opened = {});
     // Save writes the active capture into its own folder (asking for one
     // when it has none); Save as... asks for a new folder. A save runs in
     // the background: these return whether it started, and saved(true when
@@ -55,8 +59,8 @@ public:
     // replaced once the operator agrees, one that holds other files refused.
     bool SaveAll(CaptureWindow& window, const QString& chosenPath, Saved saved = {});
     void saveTaskModel();
-    // While a save runs, the commands that touch captures are refused.
-    bool isSaving() const { return m_saving; }
+    // While a save or an open runs, the commands that touch captures are refused.
+    bool isBusy() const { return m_job != Job::None; }
     void closeCapture();
     // Closes every capture window; one holding work that is not on disk
     // asks first. False when a window stayed open.
@@ -76,6 +80,7 @@ public:
 
 signals:
     void saveFinished(bool saved);
+    void openFinished(bool opened);
 
 public:
     CaptureAreaForm* captureAreaForm() const { return m_captureAreaForm; }
@@ -89,8 +94,10 @@ private:
     enum class SaveReport { Always, FailureOnly };
     bool saveInto(CaptureWindow& window, const core::ProjectPaths& paths, SaveReport report, Saved saved);
     void endSave(CaptureWindow* window, bool saved, const std::string& message, SaveReport report, const Saved& then);
-    // Shows why when a save is running.
-    bool refusedWhileSaving();
+    void endOpen(CaptureWindow* window, std::vector<std::string> messages, const std::string& previewProblem, bool echo,
+        const Opened& then);
+    // Shows why when a save or an open is running.
+    bool refusedWhileBusy();
 
     AppContext& m_context;
     MainWindow& m_frame;
@@ -103,7 +110,8 @@ private:
     // The capture New opened for the next recording.
     QPointer<CaptureWindow> m_recordingWindow;
     bool m_echoToStandardError = false;
-    bool m_saving = false;
+    enum class Job { None, Saving, Opening };
+    Job m_job = Job::None;
 };
 
 } // namespace gestalo::ui

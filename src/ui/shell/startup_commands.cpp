@@ -72,26 +72,33 @@ void StartupCommands::readStartupArguments()
     m_projects.setEchoToStandardError(false);
 }
 
-CaptureWindow* StartupCommands::openFromCommandLine(const QString& projectFile)
+bool StartupCommands::openFromCommandLine(const QString& projectFile, Opened then)
 {
-    if (!m_projects.openProject(projectFile, ProjectCommands::ProjectOpening::CommandLine))
-        return nullptr;
-    CaptureWindow* window = m_frame.activeCaptureWindow();
-    if (QMdiSubWindow* sub = m_frame.mdiArea()->currentSubWindow())
-        sub->showMaximized();
-    return window;
+    return m_projects.openProject(
+        projectFile, ProjectCommands::ProjectOpening::CommandLine, [this, then](CaptureWindow* window) {
+            if (window)
+                if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+                    sub->showMaximized();
+            if (then)
+                then(window);
+        });
 }
 
 void StartupCommands::editFromCommandLine(const QString& projectFile, const std::string& taskModelFile)
 {
-    CaptureWindow* window = openFromCommandLine(projectFile);
-    if (!window)
-        return;
-    // The file stays where it is: only the Editor's command copies it into the project folder.
-    const TaskModelPane::Loading loading
-        = window->taskModelPane().loadTaskModelFile(taskModelFile, TaskModelPane::ProjectCopy::None);
-    if (!loading.problem.empty())
-        m_projects.report(loading.problem);
+    openFromCommandLine(projectFile, [this, taskModelFile](CaptureWindow* window) {
+        if (!window)
+            return;
+        // The file stays where it is: only the Editor's command copies it into the project folder.
+        const TaskModelPane::Loading loading
+            = window->taskModelPane().loadTaskModelFile(taskModelFile, TaskModelPane::ProjectCopy::None);
+        if (!loading.problem.empty()) {
+            // Still for the program that started us.
+            m_projects.setEchoToStandardError(true);
+            m_projects.report(loading.problem);
+            m_projects.setEchoToStandardError(false);
+        }
+    });
 }
 
 void StartupCommands::captureFromCommandLine(int x, int y, int width, int height)

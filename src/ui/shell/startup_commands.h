@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,10 @@ public:
     // Instead of the program's own arguments.
     void setStartupArguments(std::vector<std::string> arguments) { m_startupArguments = std::move(arguments); }
     void readStartupArguments();
-    CaptureWindow* openFromCommandLine(const QString& projectFile);
+    // The project opens in the background; then receives its window, or
+    // null when it could not be read. False when it did not start.
+    using Opened = std::function<void(CaptureWindow* window)>;
+    bool openFromCommandLine(const QString& projectFile, Opened then = {});
     void editFromCommandLine(const QString& projectFile, const std::string& taskModelFile);
     void captureFromCommandLine(int x, int y, int width, int height);
 

@@ -101,7 +101,7 @@ TEST_F(MainWindowProjectTest, CommandsThatTouchCapturesWaitForARunningSave)
     QSignalSpy finished(&window.projectCommands(), &ui::ProjectCommands::saveFinished);
 
     ASSERT_TRUE(window.projectCommands().SaveAll(QString::fromStdString((temp.path() / "copy").string())));
-    EXPECT_TRUE(window.projectCommands().isSaving());
+    EXPECT_TRUE(window.projectCommands().isBusy());
     EXPECT_FALSE(shown->isEnabled()) << "no edit between what is written and the capture marked saved";
     window.projectCommands().closeCapture();
     window.projectCommands().newCapture();

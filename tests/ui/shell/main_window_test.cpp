@@ -278,8 +278,14 @@ TEST_F(MainWindowTest, OpenFromTheCommandLineOpensBesideAnOpenCaptureWithoutTheO
     window.projectCommands().openingDialog()->installEventFilter(&counter);
     dialogs.messages.clear();
 
-    ui::CaptureWindow* opened = window.startupCommands().openFromCommandLine(
-        QString::fromStdString((folder.path / "Saved" / "Saved.xml").string()));
+    ui::CaptureWindow* opened = nullptr;
+    bool ended = false;
+    ASSERT_TRUE(window.startupCommands().openFromCommandLine(
+        QString::fromStdString((folder.path / "Saved" / "Saved.xml").string()), [&](ui::CaptureWindow* window) {
+            opened = window;
+            ended = true;
+        }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
 
     ASSERT_NE(opened, nullptr);
     EXPECT_NE(opened, open);
