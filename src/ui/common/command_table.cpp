@@ -42,6 +42,8 @@ QAction* CommandTable::add(const CommandRow& row)
     if (row.flags & Menu) {
         QMenu* made = menu ? menu->addMenu(row.caption) : m_owner.menuBar()->addMenu(row.caption);
         made->menuAction()->setObjectName(row.name);
+        made->setEnabled(!(row.flags & Disabled));
+        made->menuAction()->setEnabled(!(row.flags & Disabled));
         addPlace(made);
         return made->menuAction();
     } else if (row.caption.isEmpty()) {

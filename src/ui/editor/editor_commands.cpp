@@ -60,8 +60,6 @@ void EditorCommands::finishMenus(QMenu& editorMenu, QToolBar& bar, QMenu& toolba
     m_flagsMenu->menuAction()->setObjectName("EventCommands1");
     editorMenu.insertMenu(m_table.action("Undo1"), m_flagsMenu);
     m_table.remember(m_flagsMenu->menuAction());
-    editorMenu.setEnabled(false);
-    editorMenu.menuAction()->setEnabled(false);
 
     QStyle* style = bar.style();
     auto* flags = new QToolButton(&bar);
