@@ -16,6 +16,7 @@
 #include "ui/common/app_context.h"
 #include "ui/editor/capture_window.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/project_commands.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -110,7 +111,12 @@ int main(int argc, char** argv)
     const QString project = QString::fromStdString((folder / "Bench").string());
 
     auto start = Clock::now();
-    window.SaveAll(project);
+    // The save runs in the background; the figure is the time until it has ended.
+    bool saveEnded = false;
+    QObject::connect(&window.projectCommands(), &ui::ProjectCommands::saveFinished, [&saveEnded] { saveEnded = true; });
+    if (window.projectCommands().SaveAll(project))
+        while (!saveEnded)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double saveSeconds = secondsSince(start);
     const bool saved
         = !dialogs.messages.empty() && dialogs.messages.back().find("successfully saved") != std::string::npos;
@@ -119,7 +125,15 @@ int main(int argc, char** argv)
     window.mdiArea()->closeAllSubWindows();
     QApplication::processEvents();
     start = Clock::now();
-    const bool opened = window.openProject(project + "/Bench.xml");
+    bool opened = false;
+    bool openEnded = false;
+    if (window.projectCommands().openProject(
+            project + "/Bench.xml", ui::ProjectCommands::ProjectOpening::Interactive, [&](ui::CaptureWindow* shown) {
+                opened = shown != nullptr;
+                openEnded = true;
+            }))
+        while (!openEnded)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents(); // the window painted once: usable
     const double openSeconds = secondsSince(start);
 

@@ -23,6 +23,7 @@
 #include "ui/capture/tray_icon.h"
 #include "ui/common/app_context.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/program_commands.h"
 #include "ui/shell/qt_user_dialogs.h"
 #include "ui/shell/state_dump.h"
 #include "ui/system/local_settings_window.h"
@@ -131,7 +132,7 @@ int main(int argc, char** argv)
     recorder.setBeforeShots(beforeShots.get());
     mainWindow.setRecorder(&recorder);
     auto joystick = platform::createSdlJoystickSource();
-    mainWindow.setJoystickSource(joystick.get());
+    mainWindow.programCommands().setJoystickSource(joystick.get());
 
     ui::QtToolkitHints toolkit;
     core::UserSettingsStore store(core::UserSettingsStore::defaultPath());
@@ -144,7 +145,7 @@ int main(int argc, char** argv)
     }
     ui::LocalSettingsWindow localSettings(context, *mainWindow.warningDialog(), parameters,
         core::systemProfilePath(QCoreApplication::applicationDirPath().toStdString()), &mainWindow);
-    mainWindow.setLocalSettingsWindow(&localSettings);
+    mainWindow.programCommands().setLocalSettingsWindow(&localSettings);
 
     if (envSet("WAYLAND_DISPLAY"))
         mainWindow.statusBar()->showMessage("Wayland session: only XWayland windows can be recorded.");

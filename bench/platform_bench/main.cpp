@@ -132,7 +132,7 @@ ClickFigures pressClient(
     }
     if (mode == Recording::None)
         return figures;
-    recorder.StopGlobalHook1Click();
+    recorder.stopGlobalHook();
 
     size_t index = 0;
     for (auto& snap : snaps) {

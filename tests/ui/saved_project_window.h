@@ -6,8 +6,10 @@
 #include "platform/fake/fake_platform.h"
 #include "ui/fake_app_context.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/project_commands.h"
 #include "ui/ui_test_app.h"
 
+#include <QSignalSpy>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -34,7 +36,14 @@ protected:
         window.show();
     }
 
-    bool open() { return window.openProject(QString::fromStdString(xml.string())); }
+    // Opens the project and waits until it is read; true when it opened.
+    bool open()
+    {
+        QSignalSpy finished(&window.projectCommands(), &ui::ProjectCommands::openFinished);
+        if (!window.projectCommands().openProject(QString::fromStdString(xml.string())))
+            return false;
+        return finished.wait(30000) && finished.front().front().toBool();
+    }
 
     testing_support::TempFolder temp;
     std::filesystem::path folder = temp.path() / "proj";

@@ -417,7 +417,7 @@ void JournalRecorder::TimerSystemTrayTimer()
     m_timerSystemTray->stop();
 }
 
-void JournalRecorder::StopGlobalHook1Click() { stopSequence(eventTime(), StopTrigger::Tray); }
+void JournalRecorder::stopGlobalHook() { stopSequence(eventTime(), StopTrigger::Tray); }
 
 void JournalRecorder::stopSequence(int64_t duration, StopTrigger trigger)
 {

@@ -86,7 +86,7 @@ public:
     void restartDelayShots();
     void TimerSystemTrayTimer();
     // Tray stop: the tray menu item and a click on the tray icon.
-    void StopGlobalHook1Click();
+    void stopGlobalHook();
     // Program exit during a recording: the hook and the confinement go, nothing else.
     void removeHook();
     // The input source lost its system-wide hook; take it again while recording.

@@ -59,7 +59,7 @@ int64_t SelfCapturer::eventTime()
         m_platform.clock.tickCountMs() - static_cast<uint32_t>(m_state.SelfStartCapturingTime));
 }
 
-bool SelfCapturer::SelfCapture1Click(const Rect& mainWindow, RecordingTarget target)
+bool SelfCapturer::beginSelfCapture(const Rect& mainWindow, RecordingTarget target)
 {
     if (m_state.SelfCapture) {
         m_platform.dialogs.showMessage("Self-Capturer already running!");
@@ -158,7 +158,7 @@ void SelfCapturer::stop()
         m_tray.setVisible(false);
 }
 
-bool SelfCapturer::StopSelfCapture1Click()
+bool SelfCapturer::pauseSelfCapture()
 {
     if (!m_state.SelfCapture) {
         m_platform.dialogs.showMessage("Self Capturer is not running. Nothing to stop!");
@@ -168,6 +168,6 @@ bool SelfCapturer::StopSelfCapture1Click()
     return true;
 }
 
-void SelfCapturer::StopLocalHookSelf1Click() { stop(); }
+void SelfCapturer::stopLocalHook() { stop(); }
 
 } // namespace gestalo::core

@@ -59,15 +59,15 @@ public:
     // Begin Self Capture into target, a capture of its own (never one that is
     // open in a window); mainWindow is the main window's frame on the
     // screen. False, after telling the operator, when one already runs.
-    bool SelfCapture1Click(const Rect& mainWindow, RecordingTarget target);
+    bool beginSelfCapture(const Rect& mainWindow, RecordingTarget target);
     // One message taken by the program's windows; ignored unless running.
     void SelfApplicationEventsMessage(const SelfMessage& message);
     // Pause Self Capture: false, after telling the operator, when nothing
     // runs; true when stopped, and the caller hands the target's capture to
     // a new capture window.
-    bool StopSelfCapture1Click();
+    bool pauseSelfCapture();
     // Stop Local Hook (Self): stops; the caller drops the target.
-    void StopLocalHookSelf1Click();
+    void stopLocalHook();
 
     // What the running (or last) self capture records into: simulation
     // document, activity lines, event tree, snapshots and report log.

@@ -44,8 +44,8 @@ FlagCommandActions::FlagCommandActions(EditorContext& context, platform::UserDia
     , m_context(context)
     , m_dialogs(dialogs)
 {
-    connect(add("Delete1", "Clear contents"), &QAction::triggered, this, &FlagCommandActions::Delete1Click);
-    connect(add("SetContent1", "Set  Content"), &QAction::triggered, this, &FlagCommandActions::SetContent1Click);
+    connect(add("Delete1", "Clear contents"), &QAction::triggered, this, &FlagCommandActions::clearContents);
+    connect(add("SetContent1", "Set  Content"), &QAction::triggered, this, &FlagCommandActions::setContent);
     for (const MarkAction& m : kMarkActions) {
         const core::MarkCommand command = m.command;
         connect(add(m.objectName, m.caption), &QAction::triggered, this, [this, command] { mark(command); });
@@ -101,7 +101,7 @@ void FlagCommandActions::mark(core::MarkCommand command)
     emit flagMarked(outcome.box, outcome.item);
 }
 
-void FlagCommandActions::Delete1Click()
+void FlagCommandActions::clearContents()
 {
     core::TreeNode* node = m_context.selection().selected();
     if (!node)
@@ -114,7 +114,7 @@ void FlagCommandActions::Delete1Click()
         "Clear contents");
 }
 
-void FlagCommandActions::SetContent1Click()
+void FlagCommandActions::setContent()
 {
     core::TreeNode* node = m_context.selection().selected();
     if (!node)

@@ -42,8 +42,8 @@ public:
 
     // The commands, also for callers without a menu.
     void mark(core::MarkCommand command);
-    void Delete1Click();
-    void SetContent1Click();
+    void clearContents();
+    void setContent();
     // The operator picked an item in a flag box.
     void flagChosen(core::EventField box, int item);
     // The description field lost the focus holding this text.

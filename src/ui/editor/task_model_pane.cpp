@@ -35,13 +35,13 @@ TaskModelPane::TaskModelPane(EditorContext& context, platform::UserDialogs& dial
     m_view->setObjectName("TreeView1");
     TaskTreeModel& model = context.taskTreeModel();
     m_view->setModel(&model);
-    model.setDropHandler([this](core::TreeNode* target) { return TreeView1DragDrop(target); });
+    model.setDropHandler([this](core::TreeNode* target) { return dropOnTaskNode(target); });
 
     m_popupMenu = new QMenu(this);
     m_popupMenu->setObjectName("PopupMenuTasks");
-    QAction* expand = m_popupMenu->addAction("Expand 'task' nodes", this, &TaskModelPane::ExpandAllClick);
+    QAction* expand = m_popupMenu->addAction("Expand 'task' nodes", this, &TaskModelPane::expandTaskNodes);
     expand->setObjectName("ExpandAll");
-    QAction* remove = m_popupMenu->addAction("Delete", this, &TaskModelPane::Delete2Click);
+    QAction* remove = m_popupMenu->addAction("Delete", this, &TaskModelPane::deleteTaskNode);
     remove->setObjectName("Delete2");
     connect(
         m_view, &TaskTreeView::contextMenuWanted, m_popupMenu, [this](const QPoint& at) { m_popupMenu->popup(at); });
@@ -106,7 +106,7 @@ TaskModelPane::Loading TaskModelPane::loadTaskModelFile(const std::filesystem::p
     return loading;
 }
 
-void TaskModelPane::ExpandAllClick()
+void TaskModelPane::expandTaskNodes()
 {
     TaskTreeModel& model = m_context.taskTreeModel();
     m_context.capture().taskTree().forEachDescendant([&](const core::TreeNode& node, int) {
@@ -115,7 +115,7 @@ void TaskModelPane::ExpandAllClick()
     });
 }
 
-void TaskModelPane::Delete2Click()
+void TaskModelPane::deleteTaskNode()
 {
     const QModelIndexList selected = m_view->selectionModel()->selectedIndexes();
     if (selected.isEmpty())
@@ -127,7 +127,7 @@ void TaskModelPane::Delete2Click()
     m_context.undoStack().push(new DeleteTaskNodeCommand(model, *node));
 }
 
-bool TaskModelPane::TreeView1DragDrop(core::TreeNode* target)
+bool TaskModelPane::dropOnTaskNode(core::TreeNode* target)
 {
     switch (core::taskDropOutcome(m_context.state(), target)) {
     case core::TaskDrop::Ignored:

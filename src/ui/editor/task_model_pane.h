@@ -51,13 +51,13 @@ public:
     Loading loadTaskModelFile(const std::filesystem::path& file, ProjectCopy copy);
 
     // Expands every "task" node with all that lies below it.
-    void ExpandAllClick();
+    void expandTaskNodes();
     // Deletes the selected node with its subtree; nothing when none is selected.
-    void Delete2Click();
+    void deleteTaskNode();
     // A drop on the tree at target (nullptr: no node there): maps the
     // selected events onto a task node, refuses any other node. True when
     // something was mapped.
-    bool TreeView1DragDrop(core::TreeNode* target);
+    bool dropOnTaskNode(core::TreeNode* target);
 
 signals:
     // A task model was loaded: there is something to save now.

@@ -5,10 +5,12 @@
 #include "ui/common/warning_dialog.h"
 #include "ui/editor/activity_pane.h"
 #include "ui/editor/capture_window.h"
+#include "ui/editor/editor_commands.h"
 #include "ui/shell/main_window.h"
 #include "ui/shell/state_dump_geometry.h"
 #include "ui/visual/activity_chart_view.h"
 #include "ui/visual/big_chart_window.h"
+#include "ui/visual/storyboard_commands.h"
 #include "ui/visual/storyboard_window.h"
 
 #include <QAbstractButton>
@@ -183,7 +185,8 @@ void StateDump::write()
         if (menu && menu->activeAction())
             lines << "PopupItem=" + menuItemName(menu->activeAction());
     }
-    if (const StoryboardWindow* storyboard = m_mainWindow.storyboardWindow(); storyboard && storyboard->isVisible()) {
+    if (const StoryboardWindow* storyboard = m_mainWindow.storyboardCommands().storyboardWindow();
+        storyboard && storyboard->isVisible()) {
         // Where the slide's pixels are on the screen, and which picture they show.
         const QRect inner = storyboard->geometry();
         lines << QString("StoryboardGeometry=%1,%2,%3,%4")
@@ -201,7 +204,7 @@ void StateDump::write()
             lines << "LabelFilepath=" + label->text();
         writeChart(*window, lines);
     }
-    if (const BigChartWindow* big = m_mainWindow.bigChartWindow()) {
+    if (const BigChartWindow* big = m_mainWindow.editorCommands().bigChartWindow()) {
         lines << QString("BigChart=%1 %2x%3").arg(big->isVisible()).arg(big->width()).arg(big->height());
         if (big->isVisible())
             writeBars("BigChartBar", big->chartView().activity().get(), lines);

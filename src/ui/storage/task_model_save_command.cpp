@@ -16,46 +16,49 @@
 #include "ui/editor/task_tree_view.h"
 
 #include <QDesktopServices>
+#include <QPointer>
 #include <QUrl>
 
 namespace gestalo::ui {
 
-bool saveActiveTaskModel(CaptureWindow* window, AppContext& context, WarningDialog& warning,
-    const std::function<bool(CaptureWindow&)>& saveProject)
+void saveActiveTaskModel(
+    CaptureWindow* window, AppContext& context, WarningDialog& warning, const TaskModelProjectSave& startSave)
 {
     if (!window)
-        return false;
+        return;
     core::CaptureSession& session = window->session();
     // A recording not saved yet has no folder to write into.
     if (!window->hasProject()) {
         context.dialogs.showMessage(std::string(core::kSaveProjectFirstMessage));
-        return false;
+        return;
     }
     core::TaskModelUpdate update;
     try {
         update = core::updateTaskModel(session, context.state);
     } catch (const core::Error& error) {
         context.dialogs.showError(error.what());
-        return false;
+        return;
     }
     // The rebuilt tree is shown as a loaded one is, so the operator sees the
     // mapped events where they were dropped.
     window->taskModelPane().view()->expandAll();
     if (!update.logUpdateError.empty())
         context.dialogs.showMessage(update.logUpdateError);
-    if (!saveProject(*window))
-        return false;
-    // Saving read the task tree back; it is shown as loaded again.
-    window->taskModelPane().view()->expandAll();
-    if (warning.ask(QString::fromLatin1(core::kSeeResultQuestion.data(), core::kSeeResultQuestion.size()),
-            WarningDialog::DefaultAnswer::Ok)) {
-        const core::ProjectPaths paths = core::ProjectPaths::of(session.project());
-        const QString scenario = pathText(paths.folder / (paths.name + "_scenario.xml"));
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(scenario)))
-            context.dialogs.showMessage(
-                ("No viewer could be started for the scenario. The file is at " + scenario + ".").toStdString());
-    }
-    return true;
+    QPointer<CaptureWindow> saving(window);
+    startSave(*window, [saving, &context, &warning](bool saved) {
+        if (!saved || !saving)
+            return;
+        // Saving read the task tree back; it is shown as loaded again.
+        saving->taskModelPane().view()->expandAll();
+        if (warning.ask(QString::fromLatin1(core::kSeeResultQuestion.data(), core::kSeeResultQuestion.size()),
+                WarningDialog::DefaultAnswer::Ok)) {
+            const core::ProjectPaths paths = core::ProjectPaths::of(saving->session().project());
+            const QString scenario = pathText(paths.folder / (paths.name + "_scenario.xml"));
+            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(scenario)))
+                context.dialogs.showMessage(
+                    ("No viewer could be started for the scenario. The file is at " + scenario + ".").toStdString());
+        }
+    });
 }
 
 } // namespace gestalo::ui

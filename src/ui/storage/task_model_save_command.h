@@ -16,10 +16,12 @@ class WarningDialog;
 
 // window: the active capture window; nothing happens without one. A capture
 // without a project folder is refused with a message and nothing is written.
-// saveProject saves the window's capture into its own folder (true when
-// saved). Failures and the question go to the operator; the task-model tree
-// shows the tree rebuilt from the written model afterwards. True when saved.
-bool saveActiveTaskModel(CaptureWindow* window, AppContext& context, WarningDialog& warning,
-    const std::function<bool(CaptureWindow&)>& saveProject);
+// startSave starts saving the window's capture into its own folder and
+// calls its second argument with true once saved; it returns whether the
+// save started. Failures and the question go to the operator; the task-model
+// tree shows the tree rebuilt from the written model afterwards.
+using TaskModelProjectSave = std::function<bool(CaptureWindow&, std::function<void(bool saved)>)>;
+void saveActiveTaskModel(
+    CaptureWindow* window, AppContext& context, WarningDialog& warning, const TaskModelProjectSave& startSave);
 
 } // namespace gestalo::ui

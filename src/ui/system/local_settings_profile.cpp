@@ -343,7 +343,55 @@ void LocalSettingsWindow::checkProjectResolution(const core::OpenProject& projec
     ResolutionCheckAndWarning(project, m_parameters.desktop(), m_warning, this);
 }
 
-// --- handlers ---
+// --- controls ---
+
+void LocalSettingsWindow::bindNumbers()
+{
+    using V = core::LocalProfileValues;
+    auto& v = m_values;
+    auto& p = m_parameters;
+    m_numbers = {
+        { m_threshold1, &V::XMLMouseThreshold1, [&v] { return v.LSMouseThreshold1; }, m_groupThresholds },
+        { m_threshold2, &V::XMLMouseThreshold2, [&v] { return v.LSMouseThreshold2; }, m_groupThresholds },
+        { m_acceleration, &V::XMLMouseAcceleration, [&v] { return v.LSMouseAcceleration; }, m_groupAcceleration },
+        { m_mouseSpeed, &V::XMLCursorSpeed, [&v] { return v.LSCursorSpeed; }, m_groupMouseSpeed, m_labelMouseSpeed,
+            "Mouse sensitivity: " },
+        { m_keyboardSpeed, &V::XMLKeyboardSpeed, [&v] { return v.LSKeyboardSpeed; }, m_groupKeyboardSpeed,
+            m_labelKeyboardSpeed, "Change Repeat Rate to: ", [&p](int rate) { p.SetKeyBoardSpeed(rate); } },
+        // Compared with the desktop as it is now.
+        { m_keyboardDelay, &V::XMLKeyboardDelay, [&p] { return std::to_string(p.GetKeyBoardDelay()); },
+            m_groupKeyboardDelay, m_labelKeyboardDelay, "Change Delay Time to: " },
+    };
+    for (const NumberBinding& binding : m_numbers) {
+        auto changed = [this, &binding] { numberChanged(binding); };
+        if (auto* spin = qobject_cast<QSpinBox*>(binding.control))
+            connect(spin, &QSpinBox::valueChanged, this, changed);
+        else if (auto* slider = qobject_cast<QAbstractSlider*>(binding.control))
+            connect(slider, &QAbstractSlider::valueChanged, this, changed);
+        else if (auto* group = qobject_cast<QButtonGroup*>(binding.control))
+            connect(group, &QButtonGroup::idClicked, this, changed);
+    }
+}
+
+void LocalSettingsWindow::numberChanged(const NumberBinding& binding)
+{
+    int number = 0;
+    if (auto* spin = qobject_cast<QSpinBox*>(binding.control))
+        number = spin->value();
+    else if (auto* slider = qobject_cast<QAbstractSlider*>(binding.control))
+        number = slider->value();
+    else if (auto* group = qobject_cast<QButtonGroup*>(binding.control))
+        number = group->checkedId();
+    if (binding.label)
+        binding.label->setText(binding.labelPrefix + QString::number(number));
+    m_values.*binding.profile = std::to_string(number);
+    if (binding.applyNow)
+        binding.applyNow(number);
+    const bool red = std::any_of(m_numbers.begin(), m_numbers.end(), [this, &binding](const NumberBinding& other) {
+        return other.group == binding.group && m_values.*other.profile != other.desktop();
+    });
+    setCaptionRed(binding.group, red);
+}
 
 void LocalSettingsWindow::pointingDeviceClicked()
 {
@@ -368,28 +416,6 @@ void LocalSettingsWindow::handednessClicked()
             v.XMLLeftRightHanded = v.LSLeftRightHanded = "Right Handed";
         }
     }
-}
-
-void LocalSettingsWindow::thresholdChanged()
-{
-    auto& v = m_values;
-    v.XMLMouseThreshold1 = std::to_string(m_threshold1->value());
-    v.XMLMouseThreshold2 = std::to_string(m_threshold2->value());
-    setCaptionRed(
-        m_groupThresholds, v.XMLMouseThreshold1 != v.LSMouseThreshold1 || v.XMLMouseThreshold2 != v.LSMouseThreshold2);
-}
-
-void LocalSettingsWindow::accelerationClicked()
-{
-    m_values.XMLMouseAcceleration = std::to_string(m_acceleration->checkedId());
-    setCaptionRed(m_groupAcceleration, m_values.XMLMouseAcceleration != m_values.LSMouseAcceleration);
-}
-
-void LocalSettingsWindow::mouseSpeedChanged()
-{
-    m_values.XMLCursorSpeed = std::to_string(m_mouseSpeed->value());
-    m_labelMouseSpeed->setText("Mouse sensitivity: " + QString::number(m_mouseSpeed->value()));
-    setCaptionRed(m_groupMouseSpeed, m_values.XMLCursorSpeed != m_values.LSCursorSpeed);
 }
 
 void LocalSettingsWindow::doubleClickSpeedChanged()
@@ -466,23 +492,6 @@ void LocalSettingsWindow::keyboardTypeSelected()
 {
     m_values.LSKeyboardType = m_keyboardType->currentText().toStdString();
     setCaptionRed(m_groupKeyboardType, m_values.LSKeyboardType != core::keyboardTypeName(m_parameters.keyboardType()));
-}
-
-void LocalSettingsWindow::keyboardSpeedChanged()
-{
-    const int position = m_keyboardSpeed->value();
-    m_labelKeyboardSpeed->setText("Change Repeat Rate to: " + QString::number(position));
-    m_values.XMLKeyboardSpeed = std::to_string(position);
-    m_parameters.SetKeyBoardSpeed(position);
-    setCaptionRed(m_groupKeyboardSpeed, m_values.XMLKeyboardSpeed != m_values.LSKeyboardSpeed);
-}
-
-void LocalSettingsWindow::keyboardDelayChanged()
-{
-    const int position = m_keyboardDelay->value();
-    m_values.XMLKeyboardDelay = std::to_string(position);
-    m_labelKeyboardDelay->setText("Change Delay Time to: " + QString::number(position));
-    setCaptionRed(m_groupKeyboardDelay, position != m_parameters.GetKeyBoardDelay());
 }
 
 void LocalSettingsWindow::areaWidthChanged(AreaControls& area, std::string& profileWidth, std::string& profileHeight,

@@ -95,6 +95,7 @@ LocalSettingsWindow::LocalSettingsWindow(AppContext& context, WarningDialog& war
     m_pages->addTab(createDisplayPage(), "Display and Visual");
     m_pages->addTab(createKeyboardPage(), "Keyboard");
     m_pages->addTab(createAdvancedPage(), "Advanced");
+    bindNumbers();
 
     m_machineLabel = new QLabel(this);
     m_machineLabel->setObjectName("LabelMachine");
@@ -166,13 +167,10 @@ QWidget* LocalSettingsWindow::createPointingPage()
     m_threshold2 = makeThresholdEdit(m_groupThresholds, "EditMouseThreshold2", 10);
     thresholds->addRow("Threshold 1:", m_threshold1);
     thresholds->addRow("Threshold 2:", m_threshold2);
-    connect(m_threshold1, &QSpinBox::valueChanged, this, &LocalSettingsWindow::thresholdChanged);
-    connect(m_threshold2, &QSpinBox::valueChanged, this, &LocalSettingsWindow::thresholdChanged);
 
     m_groupAcceleration = makeGroup(page, "Acceleration", "GroupMouseAcceleration");
     m_acceleration = makeRadioGroup(m_groupAcceleration,
         { "0 (No acceleration)", "1 (x2 normal speed)", "2 (x4 normal speed)" }, "RadioGroupMouseAcceleration", 3);
-    connect(m_acceleration, &QButtonGroup::idClicked, this, &LocalSettingsWindow::accelerationClicked);
 
     m_groupMouseSpeed = makeGroup(page, "Sensitivity [1..20]", "GroupBoxMouseSpeed");
     auto* speed = new QVBoxLayout(m_groupMouseSpeed);
@@ -181,7 +179,6 @@ QWidget* LocalSettingsWindow::createPointingPage()
     m_mouseSpeed = makeSlider(m_groupMouseSpeed, "TrackBarMouseSpeed", 1, 20, 10);
     speed->addWidget(m_labelMouseSpeed);
     speed->addWidget(m_mouseSpeed);
-    connect(m_mouseSpeed, &QSlider::valueChanged, this, &LocalSettingsWindow::mouseSpeedChanged);
 
     m_groupDoubleClickTime = makeGroup(page, "Double Click Time (in msec)", "GroupBoxDoubleClickTime");
     auto* doubleClick = new QGridLayout(m_groupDoubleClickTime);
@@ -304,7 +301,6 @@ QWidget* LocalSettingsWindow::createKeyboardPage()
     m_keyboardSpeed = makeSlider(m_groupKeyboardSpeed, "TrackBarKeyBoardSpeed", 0, 31, 0);
     speed->addWidget(m_labelKeyboardSpeed);
     speed->addWidget(m_keyboardSpeed);
-    connect(m_keyboardSpeed, &QSlider::valueChanged, this, &LocalSettingsWindow::keyboardSpeedChanged);
 
     m_groupKeyboardDelay = makeGroup(page, "Delay", "GroupBoxKeyboardDelay");
     auto* delay = new QVBoxLayout(m_groupKeyboardDelay);
@@ -313,7 +309,6 @@ QWidget* LocalSettingsWindow::createKeyboardPage()
     m_keyboardDelay = makeSlider(m_groupKeyboardDelay, "TrackBarKeyBoardDelay", 0, 3, 0);
     delay->addWidget(m_labelKeyboardDelay);
     delay->addWidget(m_keyboardDelay);
-    connect(m_keyboardDelay, &QSlider::valueChanged, this, &LocalSettingsWindow::keyboardDelayChanged);
 
     auto* test = makeGroup(page, "Test Keyboard Settings here", "GroupBoxKeyboardTest");
     auto* testEdit = new QLineEdit(test);

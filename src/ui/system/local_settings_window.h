@@ -6,7 +6,9 @@
 #include <QDialog>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -149,12 +151,24 @@ private:
     void refresh();
     void apply();
 
-    // Handlers.
+    // A control whose number goes into a profile value; its group's caption
+    // turns red while a value of the group differs from the desktop's.
+    struct NumberBinding {
+        QObject* control; // QSpinBox, QAbstractSlider or QButtonGroup (checked id)
+        std::string core::LocalProfileValues::*profile;
+        std::function<std::string()> desktop;
+        QWidget* group;
+        QLabel* label = nullptr; // shows labelPrefix and the number
+        QString labelPrefix;
+        std::function<void(int)> applyNow; // the desktop follows at once
+    };
+    void bindNumbers();
+    void numberChanged(const NumberBinding& binding);
+    std::vector<NumberBinding> m_numbers;
+
+    // Controls with behaviour of their own.
     void pointingDeviceClicked();
     void handednessClicked();
-    void thresholdChanged();
-    void accelerationClicked();
-    void mouseSpeedChanged();
     void doubleClickSpeedChanged();
     void doubleClickTimeEdited();
     void diagonalEdited();
@@ -163,8 +177,6 @@ private:
     void cursorSizeEdited();
     void cursorShadowClicked();
     void keyboardTypeSelected();
-    void keyboardSpeedChanged();
-    void keyboardDelayChanged();
     void areaWidthChanged(AreaControls& area, std::string& profileWidth, std::string& profileHeight,
         const std::string& systemWidth, const std::string& systemHeight, bool squared);
     void areaHeightChanged(AreaControls& area, std::string& profileWidth, std::string& profileHeight,

@@ -6,10 +6,10 @@
 #include "core/session/capture_session.h"
 #include "platform/user_dialogs.h"
 #include "ui/common/app_context.h"
+#include "ui/common/background_job.h"
 #include "ui/visual/zoom_view.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,7 +22,8 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <thread>
+#include <atomic>
+#include <memory>
 
 namespace gestalo::ui {
 
@@ -266,7 +267,7 @@ void StoryboardWindow::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void StoryboardWindow::Image1MouseMove(int y)
+void StoryboardWindow::showNavigationBarFor(int y)
 {
     m_navigation->setVisible(core::navigationBarShown(y, frameGeometry().height(), kNavigationBarHeight));
     if (m_navigation->isVisible())
@@ -280,7 +281,7 @@ bool StoryboardWindow::eventFilter(QObject* watched, QEvent* event)
         const QPoint inWindow = watched == m_view ? m_view->mapTo(this, at) : at;
         m_curX = inWindow.x();
         m_curY = inWindow.y();
-        Image1MouseMove(m_curY);
+        showNavigationBarFor(m_curY);
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -292,51 +293,54 @@ void StoryboardWindow::chooseFolderAndExport()
         exportSlidesTo(folder);
 }
 
-int StoryboardWindow::exportSlidesTo(const QString& folder)
+void StoryboardWindow::exportSlidesTo(const QString& folder)
 {
+    if (m_exporting) {
+        m_context.dialogs.showMessage("The slides are being exported. Please wait until it has finished.");
+        return;
+    }
     std::vector<SlideDrawing> slides;
     slides.reserve(m_slides.size());
     for (int i = 0; i < slideCount(); ++i)
         slides.push_back(drawingOf(i));
     const QSize blankSize(static_cast<int>(m_area.width()), static_cast<int>(m_area.height()));
 
-    QProgressDialog progress("Exporting slides...", "Cancel", 0, std::max(1, slideCount()), this);
-    progress.setObjectName("ExportProgress");
-    progress.setWindowTitle("Export slides");
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500); // only long exports show it
-    progress.setValue(0);
+    auto* progress = new QProgressDialog("Exporting slides...", "Cancel", 0, std::max(1, slideCount()), this);
+    progress->setObjectName("ExportProgress");
+    progress->setWindowTitle("Export slides");
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(500); // only long exports show it
+    progress->setValue(0);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    connect(progress, &QProgressDialog::canceled, this, [cancel] { *cancel = true; });
 
-    // The pictures are drawn and written on a worker thread; this one keeps
+    // The pictures are drawn and written on a pool thread; this one keeps
     // repainting and lets the operator cancel.
-    std::atomic<bool> cancel { false };
-    ExportResult result;
-    QEventLoop loop;
-    QPointer<QProgressDialog> shown(&progress);
-    connect(&progress, &QProgressDialog::canceled, &loop, [&cancel] { cancel = true; });
-    std::thread worker([&] {
-        result = exportSlides(
-            slides, blankSize, folder.toStdString(),
-            [&progress, shown](int done, int) {
-                QMetaObject::invokeMethod(
-                    &progress,
-                    [shown, done] {
-                        if (shown)
-                            shown->setValue(done);
-                    },
-                    Qt::QueuedConnection);
-            },
-            cancel);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    loop.exec();
-    worker.join();
-    // Progress posted just before the end must not reach a dialog that is gone.
-    QCoreApplication::sendPostedEvents(&progress, QEvent::MetaCall);
-    progress.reset();
-    if (!result.error.empty())
-        m_context.dialogs.showMessage(result.error);
-    return result.written;
+    m_exporting = true;
+    m_export->setEnabled(false);
+    const auto finish = [this, progress](ExportResult result) {
+        m_exporting = false;
+        m_export->setEnabled(true);
+        progress->reset();
+        progress->deleteLater();
+        if (!result.error.empty())
+            m_context.dialogs.showMessage(result.error);
+        emit slidesExported(result.written);
+    };
+    BackgroundJob::run<ExportResult>(
+        this,
+        [slides = std::move(slides), blankSize, folder = folder.toStdString(), cancel](
+            const JobProgress& report) { return exportSlides(slides, blankSize, folder, report, *cancel); },
+        [progress](int done, int) { progress->setValue(done); }, finish,
+        [finish](std::exception_ptr error) {
+            ExportResult result;
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& thrown) {
+                result.error = thrown.what();
+            }
+            finish(result);
+        });
 }
 
 } // namespace gestalo::ui

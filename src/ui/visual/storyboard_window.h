@@ -61,9 +61,10 @@ public:
     void showLastSlide();
     // Asks for a folder, then writes every slide into it as a numbered PNG.
     void chooseFolderAndExport();
-    // Writes the slides into folder with a progress window while it takes
-    // long; a failure is shown to the operator. Returns the files written.
-    int exportSlidesTo(const QString& folder);
+    // Starts writing the slides into folder, with a progress window while
+    // it takes long; slidesExported follows with the files written, after a
+    // failure is shown to the operator. Refused while an export runs.
+    void exportSlidesTo(const QString& folder);
 
     int slideCount() const { return static_cast<int>(m_slides.size()); }
     int currentIndex() const;
@@ -80,10 +81,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+signals:
+    void slidesExported(int written);
+
 private:
     void step(core::StoryboardCommand command);
     void placeOverCaptureArea();
-    void Image1MouseMove(int y);
+    void showNavigationBarFor(int y);
     void showBlank();
     // Shows a message now, or once the window is up while it is being shown.
     void report(const std::string& text);
@@ -103,6 +107,7 @@ private:
     QGroupBox* m_navigation;
     QLabel* m_indexLabel;
     QPushButton* m_export;
+    bool m_exporting = false;
     const core::CaptureSession* m_session = nullptr;
 };
 

@@ -448,7 +448,7 @@ TEST_F(RecorderTest, StopFillsSummaryAndArmsTheSaveTimer)
 TEST_F(RecorderTest, StopWithoutEventsShowsNoEvents)
 {
     start();
-    recorder.StopGlobalHook1Click();
+    recorder.stopGlobalHook();
     EXPECT_EQ(capture.LabelLength, "0");
     EXPECT_THAT(host.steps, ElementsAre("show", "close", "close", "front"));
 }

@@ -101,7 +101,7 @@ TEST_F(JoystickCaptureTest, ButtonHeldAtStartIsReportedAtTheNextChange)
 TEST_F(JoystickCaptureTest, BothRecordingsShareOneEventNumber)
 {
     startGlobal();
-    self.SelfCapture1Click(Rect { 0, 0, 100, 100 }, { selfStores, selfSnaps, selfLog });
+    self.beginSelfCapture(Rect { 0, 0, 100, 100 }, { selfStores, selfSnaps, selfLog });
     clock.nowMs = 10250;
     capturer.NLDJoystick1ButtonUp(kButton2);
     EXPECT_THAT(types(host.ownCapture.eventTree()), ElementsAre("JoySecondaryDown#event0"));
@@ -118,9 +118,9 @@ TEST_F(JoystickCaptureTest, BothRecordingsShareOneEventNumber)
 TEST_F(JoystickCaptureTest, ASelfCaptureAloneLogsIntoItsOwnLogOnly)
 {
     log.setLines({ "<SimulationReport>", "</SimulationReport>" }); // another capture's closed log
-    self.SelfCapture1Click(Rect { 0, 0, 100, 100 }, { selfStores, selfSnaps, selfLog });
+    self.beginSelfCapture(Rect { 0, 0, 100, 100 }, { selfStores, selfSnaps, selfLog });
     capturer.NLDJoystick1ButtonUp(kButton1);
-    self.StopSelfCapture1Click();
+    self.pauseSelfCapture();
     EXPECT_THAT(log.lines(), ElementsAre("<SimulationReport>", "</SimulationReport>"));
     EXPECT_EQ(host.ownCapture.eventTree().childCount(), 0);
     ASSERT_FALSE(selfLog.lines().empty());

@@ -20,7 +20,7 @@ class SelfCaptureTest : public ::testing::Test {
 protected:
     SelfCaptureTest() { clock.nowMs = 5000; }
 
-    void start() { capturer.SelfCapture1Click(Rect { 10, 20, 1034, 788 }, { stores, snaps, log }); }
+    void start() { capturer.beginSelfCapture(Rect { 10, 20, 1034, 788 }, { stores, snaps, log }); }
     void message(uint32_t number, int64_t x = 0, int64_t y = 0, int keyChar = 0)
     {
         capturer.SelfApplicationEventsMessage(SelfMessage { number, x, y, keyChar });
@@ -94,7 +94,7 @@ TEST_F(SelfCaptureTest, MessagesAreIgnoredUntilStarted)
 {
     message(m::kLeftButtonDown, 1, 2);
     EXPECT_TRUE(stores.MemoActivity().empty());
-    EXPECT_FALSE(capturer.StopSelfCapture1Click());
+    EXPECT_FALSE(capturer.pauseSelfCapture());
     EXPECT_THAT(dialogs.messages, ElementsAre("Self Capturer is not running. Nothing to stop!"));
 }
 
@@ -111,7 +111,7 @@ TEST_F(SelfCaptureTest, StopsKeepTheStoresUntilTheNextStart)
 {
     start();
     message(m::kLeftButtonDown, 1, 2);
-    capturer.StopLocalHookSelf1Click();
+    capturer.stopLocalHook();
     EXPECT_FALSE(state.SelfCapture);
     EXPECT_FALSE(tray.visible);
     message(m::kLeftButtonDown, 3, 4);
@@ -126,7 +126,7 @@ TEST_F(SelfCaptureTest, StoppingLeavesARunningGlobalRecordingItsIcon)
 {
     start();
     state.Capturing = true;
-    EXPECT_TRUE(capturer.StopSelfCapture1Click());
+    EXPECT_TRUE(capturer.pauseSelfCapture());
     EXPECT_TRUE(tray.visible);
 }
 

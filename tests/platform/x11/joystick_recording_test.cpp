@@ -115,7 +115,7 @@ TEST(JoystickRecording, VirtualButtonsBecomeTheEightKinds)
         joystick.button(number, false);
         poll();
     }
-    recorder.StopGlobalHook1Click();
+    recorder.stopGlobalHook();
     ASSERT_TRUE(pumpUntil([&] { return !recorder.timerDelay().isActive(); }));
 
     std::vector<std::string> types;

@@ -294,7 +294,7 @@ TEST_F(TaskModelPaneTest, MappingAndDeletingAreUndoneAndRedone)
     // Nothing selected: nothing deleted.
     pane().view()->selectionModel()->clear();
     const size_t nodes = tasks().descendantCount();
-    pane().Delete2Click();
+    pane().deleteTaskNode();
     EXPECT_EQ(tasks().descendantCount(), nodes);
 }
 

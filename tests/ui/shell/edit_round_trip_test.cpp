@@ -19,6 +19,9 @@
 #include "ui/editor/task_tree_model.h"
 #include "ui/editor/zoom_window.h"
 #include "ui/modal_answerer.h"
+#include "ui/project_save_wait.h"
+#include "ui/shell/project_commands.h"
+#include "ui/project_save_wait.h"
 #include "ui/saved_project_window.h"
 #include "ui/shell/main_window.h"
 
@@ -213,15 +216,21 @@ public:
                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
             }
         });
-        window.action("Save1")->trigger();
+        test::savedAfter(window, [&] { window.action("Save1")->trigger(); });
     }
 
-    // Save Task Model, declining to see the scenario.
+    void save()
+    {
+        test::savedAfter(window, [&] { window.action("Save2")->trigger(); });
+    }
+
+    // Save Task Model, declining to see the scenario it offers once saved.
     void saveTaskModel()
     {
         test::ModalAnswerer answerer(
             [](QWidget* modal) { QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection); });
-        window.action("ToolButtonSaveTask")->trigger();
+        test::savedAfter(window, [&] { window.action("ToolButtonSaveTask")->trigger(); });
+        QCoreApplication::processEvents();
     }
 
     // Closing asks; Cancel keeps the window and the edit.
@@ -245,7 +254,10 @@ public:
     std::string reopenedState(const fs::path& where)
     {
         const fs::path xml = where / (where.filename().string() + ".xml");
-        EXPECT_TRUE(window.openProject(QString::fromStdString(xml.string())))
+        QSignalSpy finished(&window.projectCommands(), &ui::ProjectCommands::openFinished);
+        EXPECT_TRUE(window.projectCommands().openProject(QString::fromStdString(xml.string())))
+            << testing::PrintToString(dialogs.messages);
+        EXPECT_TRUE(finished.wait(30000) && finished.front().front().toBool())
             << testing::PrintToString(dialogs.messages);
         ui::CaptureWindow& again = opened();
         EXPECT_FALSE(again.isModified());
@@ -297,7 +309,7 @@ TEST_P(EditKinds, MarkTheCaptureModifiedAndSurviveEverySaveAndAReopen)
         dialogs.messages.clear();
         switch (path) {
         case SavePath::Save:
-            this->window.action("Save2")->trigger();
+            save();
             break;
         case SavePath::SaveAs:
             where = temp.path() / ("copy" + std::to_string(static_cast<int>(path)));
@@ -357,7 +369,7 @@ TEST_F(EditRoundTrip, RandomEditSequencesComeBackAsTheyWereShown)
         if (viaSaveAs)
             saveAs(where);
         else
-            window.action("Save2")->trigger();
+            save();
         ASSERT_FALSE(opened().isModified()) << applied << testing::PrintToString(dialogs.messages);
         const std::string shown = editorState(opened());
         ASSERT_EQ(reopenedState(where), shown) << applied;
@@ -388,7 +400,7 @@ protected:
                     box, [box, answer] { box->done(answer); }, Qt::QueuedConnection);
             }
         });
-        window.action("Save1")->trigger();
+        test::savedAfter(window, [&] { window.action("Save1")->trigger(); });
         return answerer.seen;
     }
 

@@ -8,8 +8,11 @@
 #include "platform/fake/fake_platform.h"
 #include "ui/editor/activity_pane.h"
 #include "ui/editor/capture_window.h"
+#include "ui/editor/editor_commands.h"
+#include "ui/project_save_wait.h"
 #include "ui/saved_project_window.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/project_commands.h"
 #include "ui/ui_test_app.h"
 #include "ui/visual/activity_chart_view.h"
 #include "ui/visual/big_chart_window.h"
@@ -52,7 +55,7 @@ TEST_F(MainWindowChartTest, OpenedProjectIsChartedAndTheBigChartSelectsItsEvents
     EXPECT_EQ(activity->horizontalMaximum, 301);
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
 
-    ui::BigChartWindow* big = window.bigChartWindow();
+    ui::BigChartWindow* big = window.editorCommands().bigChartWindow();
     ASSERT_NE(big, nullptr);
     EXPECT_FALSE(big->isVisible());
     QTest::mouseDClick(chartOf(*capture).viewport(), Qt::LeftButton, {}, chartOf(*capture).viewport()->rect().center());
@@ -72,13 +75,13 @@ TEST_F(MainWindowChartTest, OpenedProjectIsChartedAndTheBigChartSelectsItsEvents
     EXPECT_TRUE(capture->isEditPageShown());
 
     // Saving charts the saved document anew.
-    window.SaveAll(QString::fromStdString((temp.path() / "copy").string()));
+    EXPECT_TRUE(test::saveAllAndWait(window, QString::fromStdString((temp.path() / "copy").string())));
     EXPECT_NE(chartOf(*capture).activity(), activity);
     EXPECT_EQ(chartOf(*capture).activity()->bars.size(), activity->bars.size());
 
     // The chart of a closed capture does not stay on the screen.
     dialogs.messages.clear();
-    window.closeCaptureWindows();
+    window.projectCommands().closeCaptureWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(big->isVisible());
 }

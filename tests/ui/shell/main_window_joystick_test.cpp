@@ -6,6 +6,7 @@
 #include "ui/capture/joystick_test_area.h"
 #include "ui/fake_app_context.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/program_commands.h"
 #include "ui/shell/settings_window.h"
 #include "ui/ui_test_app.h"
 
@@ -44,7 +45,7 @@ protected:
     JoystickWindowTest()
         : window((gestalo::test::testApplication(), context), systemInfo)
     {
-        window.setJoystickSource(&joystick);
+        window.programCommands().setJoystickSource(&joystick);
     }
 
     platform::fake::FakeSystemInfo systemInfo;
@@ -54,13 +55,13 @@ protected:
 
 TEST_F(JoystickWindowTest, TestAreaSitsOnTheJoystickPageAndSaysWhenThereIsNone)
 {
-    JoystickTestArea* area = window.joystickTestArea();
+    JoystickTestArea* area = window.programCommands().joystickTestArea();
     ASSERT_NE(area, nullptr);
-    EXPECT_TRUE(window.settingsWindow()->joystickTestGroup()->isAncestorOf(area));
-    window.joystickPoller()->activate();
+    EXPECT_TRUE(window.programCommands().settingsWindow()->joystickTestGroup()->isAncestorOf(area));
+    window.programCommands().joystickPoller()->activate();
     EXPECT_TRUE(area->statusLabel()->text().startsWith("No joystick found"));
     EXPECT_FALSE(area->xSlider()->isEnabled());
-    window.settingsWindow()->joystickCaptureBox()->click();
+    window.programCommands().settingsWindow()->joystickCaptureBox()->click();
     EXPECT_EQ(state.iCaptureJoyStick, 1);
     EXPECT_TRUE(area->xSlider()->isEnabled());
 }
@@ -71,8 +72,8 @@ TEST_F(JoystickWindowTest, LampsAndPictureFollowThePluggedJoystick)
     state.iJoyStickMove = 1;
     joystick.plugged = true;
     joystick.reading = { 1u << 2, -1, 0 };
-    window.joystickPoller()->activate();
-    JoystickTestArea* area = window.joystickTestArea();
+    window.programCommands().joystickPoller()->activate();
+    JoystickTestArea* area = window.programCommands().joystickTestArea();
     EXPECT_EQ(area->statusLabel()->text(), "A joystick is connected.");
     EXPECT_TRUE(area->lamp(2)->property("held").toBool());
     EXPECT_FALSE(area->lamp(0)->property("held").toBool());
@@ -81,7 +82,7 @@ TEST_F(JoystickWindowTest, LampsAndPictureFollowThePluggedJoystick)
     EXPECT_EQ(area->ySlider()->value(), 32);
 
     joystick.plugged = false; // pulled out: recording goes on without it
-    window.joystickPoller()->poll();
+    window.programCommands().joystickPoller()->poll();
     EXPECT_TRUE(area->statusLabel()->text().startsWith("No joystick found"));
 }
 

@@ -6,13 +6,16 @@
 #include "core/storage/storage_test_support.h"
 #include "platform/fake/fake_platform.h"
 #include "ui/editor/capture_window.h"
+#include "ui/project_save_wait.h"
 #include "ui/saved_project_window.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/project_commands.h"
 #include "ui/storage/progress_dialogs.h"
 #include "ui/ui_test_app.h"
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QSignalSpy>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,7 +49,7 @@ TEST_F(MainWindowProjectTest, DamagedProjectGivesItsMessageAndLeavesNoWindow)
         ElementsAre("\"" + (folder / "proj.tree").string()
             + "\", line 2: the node is indented more than one level below the node before it."));
     EXPECT_EQ(captureWindowCount(), 0);
-    EXPECT_FALSE(window.openingDialog()->isVisible());
+    EXPECT_FALSE(window.projectCommands().openingDialog()->isVisible());
     EXPECT_TRUE(project.OpenFileName.empty());
     EXPECT_TRUE(snaps.empty());
     EXPECT_FALSE(window.action("Close1")->isEnabled());
@@ -66,11 +69,11 @@ TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
 
     // A folder inside a plain file cannot be made.
     putFile(temp.path() / "afile", "x");
-    window.SaveAll(QString::fromStdString((temp.path() / "afile" / "copy").string()));
+    EXPECT_FALSE(test::saveAllAndWait(window, QString::fromStdString((temp.path() / "afile" / "copy").string())));
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_THAT(dialogs.messages[0], HasSubstr("Cannot create the folder \"" + (temp.path() / "afile").string()));
-    EXPECT_FALSE(window.savingDialog()->isVisible());
+    EXPECT_FALSE(window.projectCommands().savingDialog()->isVisible());
     EXPECT_EQ(window.activeCaptureWindow(), shown);
     EXPECT_EQ(shown->capture().simulationLines(), document);
     EXPECT_EQ(core::treeText(shown->capture().eventTree()), events);
@@ -81,12 +84,38 @@ TEST_F(MainWindowProjectTest, FailedSaveChangesNothingAndTheCaptureSavesLater)
 
     dialogs.messages.clear();
     const fs::path copy = temp.path() / "copy";
-    window.SaveAll(QString::fromStdString(copy.string()));
+    EXPECT_TRUE(test::saveAllAndWait(window, QString::fromStdString(copy.string())));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_THAT(dialogs.messages[0], HasSubstr("copy.xml successfully saved"));
     EXPECT_EQ(core::splitLines(fileText(copy / "copy.xml")), document);
     EXPECT_EQ(testing_support::fileBytes(copy / "images" / "1.jpg"), picture);
-    EXPECT_FALSE(window.savingDialog()->isVisible());
+    EXPECT_FALSE(window.projectCommands().savingDialog()->isVisible());
+}
+
+TEST_F(MainWindowProjectTest, CommandsThatTouchCapturesWaitForARunningSave)
+{
+    ASSERT_TRUE(open());
+    ui::CaptureWindow* shown = window.activeCaptureWindow();
+    ASSERT_NE(shown, nullptr);
+    dialogs.messages.clear();
+    QSignalSpy finished(&window.projectCommands(), &ui::ProjectCommands::saveFinished);
+
+    ASSERT_TRUE(window.projectCommands().SaveAll(QString::fromStdString((temp.path() / "copy").string())));
+    EXPECT_TRUE(window.projectCommands().isBusy());
+    EXPECT_FALSE(shown->isEnabled()) << "no edit between what is written and the capture marked saved";
+    window.projectCommands().closeCapture();
+    window.projectCommands().newCapture();
+    window.projectCommands().save();
+    EXPECT_EQ(dialogs.messages,
+        std::vector<std::string>(3, "A capture is being saved. Please wait until the save has finished."));
+    EXPECT_EQ(captureWindowCount(), 1);
+
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(finished.front().front().toBool());
+    EXPECT_TRUE(shown->isEnabled());
+    EXPECT_FALSE(window.projectCommands().savingDialog()->isVisible());
+    window.projectCommands().closeCapture();
+    EXPECT_EQ(captureWindowCount(), 0);
 }
 
 struct PreviewCase {

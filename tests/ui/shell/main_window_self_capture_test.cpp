@@ -4,10 +4,12 @@
 #include "core/capture/self_capture.h"
 #include "core/capture/snapshot_list.h"
 #include "platform/fake/fake_platform.h"
+#include "ui/capture/self_capture_commands.h"
 #include "ui/capture/tray_icon.h"
 #include "ui/editor/capture_window.h"
 #include "ui/fake_app_context.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/project_commands.h"
 #include "ui/ui_test_app.h"
 
 #include <QAction>
@@ -94,24 +96,24 @@ TEST_F(SelfCaptureWindowTest, ClicksAndKeysInOwnWindowsReachTheHandedOverCapture
 
 TEST_F(SelfCaptureWindowTest, PauseOpensAnotherCaptureWindowBesideAnOpenOne)
 {
-    window.New1Click();
+    window.projectCommands().newCapture();
     window.show();
     ASSERT_EQ(captureWindows().size(), 1u);
-    window.SelfCapture1Click();
-    window.StopSelfCapture1Click();
+    window.selfCaptureCommands().beginSelfCapture();
+    window.selfCaptureCommands().pauseSelfCapture();
     EXPECT_EQ(captureWindows().size(), 2u);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(SelfCaptureWindowTest, TrayStopKeepsNothing)
 {
-    window.SelfCapture1Click();
+    window.selfCaptureCommands().beginSelfCapture();
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 60));
     emit window.tray().stopLocalHookRequested();
     EXPECT_FALSE(state.SelfCapture);
     EXPECT_TRUE(captureWindows().empty());
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(50, 60));
-    EXPECT_FALSE(window.selfCapturer().target()) << "nothing of it is kept";
+    EXPECT_FALSE(window.selfCaptureCommands().selfCapturer().target()) << "nothing of it is kept";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ui/fake_app_context.h"
 #include "ui/shell/main_window.h"
 #include "ui/ui_test_app.h"
+#include "ui/visual/storyboard_commands.h"
 #include "ui/visual/storyboard_window.h"
 
 #include <QAction>
@@ -63,8 +64,8 @@ TEST_F(MainWindowStoryboardTest, StoryBoardingNeedsAnOpenCapture)
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->text(), "StoryBoarding\tCtrl+P");
     EXPECT_FALSE(play->isEnabled());
-    window.Play1Click();
-    EXPECT_FALSE(window.storyboardWindow()->isVisible());
+    window.storyboardCommands().playStoryboard();
+    EXPECT_FALSE(window.storyboardCommands().storyboardWindow()->isVisible());
     EXPECT_TRUE(dialogs.messages.empty());
 
     addCapture();
@@ -78,7 +79,7 @@ TEST_F(MainWindowStoryboardTest, StoryBoardingShowsTheCaptureModallyAndBringsThe
 {
     addCapture();
     state.StoryBoardIndex = 1;
-    ui::StoryboardWindow* storyboard = window.storyboardWindow();
+    ui::StoryboardWindow* storyboard = window.storyboardCommands().storyboardWindow();
     QRect shownAt;
     QString label, modal;
     QTimer::singleShot(0, storyboard, [&] {
@@ -91,7 +92,7 @@ TEST_F(MainWindowStoryboardTest, StoryBoardingShowsTheCaptureModallyAndBringsThe
         QTest::keyClick(storyboard, Qt::Key_Right);
         QTest::keyClick(storyboard, Qt::Key_Escape);
     });
-    window.Play1Click();
+    window.storyboardCommands().playStoryboard();
     EXPECT_EQ(shownAt, QRect(300, 200, 640, 480));
     EXPECT_EQ(label, "1 / 2");
     EXPECT_EQ(modal, "FormStoryBoarding");

@@ -13,6 +13,7 @@
 #include "ui/editor/task_tree_model.h"
 #include "ui/editor/task_tree_view.h"
 #include "ui/modal_answerer.h"
+#include "ui/project_save_wait.h"
 #include "ui/saved_project_window.h"
 #include "ui/shell/main_window.h"
 #include "ui/ui_test_app.h"
@@ -166,7 +167,7 @@ TEST_F(MainWindowTaskModelTest, SavingWritesTheFilesShowsTheRebuiltTreeAndOffers
         }
     });
 
-    window.action("SaveSimulationFileEmptyScenario1")->trigger();
+    EXPECT_TRUE(test::savedAfter(window, [&] { window.action("SaveSimulationFileEmptyScenario1")->trigger(); }));
     QDesktopServices::unsetUrlHandler("file");
 
     EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
@@ -201,7 +202,7 @@ TEST_F(MainWindowTaskModelTest, AFailedSaveIsReportedAndNothingIsOffered)
     std::ofstream(folder) << "not a folder";
     ModalAnswerer answerer([](QWidget* modal) { QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection); });
 
-    window.action("ToolButtonSaveTask")->trigger();
+    EXPECT_FALSE(test::savedAfter(window, [&] { window.action("ToolButtonSaveTask")->trigger(); }));
 
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_THAT(dialogs.messages[0], HasSubstr(folder.string()));

@@ -20,7 +20,11 @@
 #include "ui/editor/image_label.h"
 #include "ui/fake_app_context.h"
 #include "ui/modal_answerer.h"
+#include "ui/project_save_wait.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/project_commands.h"
+#include "ui/shell/startup_commands.h"
+#include "ui/shell/window_arrangement.h"
 #include "ui/storage/progress_dialogs.h"
 
 #include "ui/ui_test_app.h"
@@ -141,7 +145,7 @@ TEST_F(MainWindowTest, MissingMouseIsReportedOnEachCheck)
 
 TEST_F(MainWindowTest, CloseWithoutCaptureSaysSo)
 {
-    window.Close1Click();
+    window.projectCommands().closeCapture();
     EXPECT_THAT(dialogs.messages, ElementsAre("Nothing to close!"));
 }
 
@@ -194,7 +198,8 @@ TEST_P(UnsavedCaptureTest, CloseAsksAndClosesOnlyWhenDiscardedOrSaved)
         }
     });
 
-    window.Close1Click();
+    // Save closes the capture once its save has ended.
+    test::savedAfter(window, [&] { window.projectCommands().closeCapture(); });
 
     EXPECT_EQ(question, "Save the capture \"Checkout\" before closing?");
     EXPECT_EQ(captureWindowOpen(window), c.staysOpen);
@@ -225,7 +230,7 @@ TEST_F(MainWindowTest, CloseAsksAboutTheActiveCaptureOnlyAndNamesAnUnnamedOneByI
         }
     });
 
-    window.Close1Click();
+    window.projectCommands().closeCapture();
 
     EXPECT_EQ(questions.join('\n').toStdString(), "Save the capture \"Tour\" before closing?");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -249,12 +254,12 @@ TEST_F(MainWindowTest, SavedOrEmptyCapturesCloseWithoutAQuestionAndExitCanBeCanc
     EXPECT_TRUE(captureWindowOpen(window));
     EXPECT_THAT(answerer.seen, ElementsAre("SaveBeforeClosing"));
 
-    ASSERT_TRUE(window.SaveAll(QString::fromStdString((folder.path / "Checkout").string())));
-    window.Close1Click();
+    ASSERT_TRUE(test::saveAllAndWait(window, QString::fromStdString((folder.path / "Checkout").string())));
+    window.projectCommands().closeCapture();
     EXPECT_FALSE(captureWindowOpen(window));
 
     window.addCaptureWindow(new ui::CaptureWindow(context)); // New, nothing recorded yet
-    window.Close1Click();
+    window.projectCommands().closeCapture();
     EXPECT_FALSE(captureWindowOpen(window));
     EXPECT_THAT(answerer.seen, ElementsAre("SaveBeforeClosing"));
     (void)capture;
@@ -274,7 +279,7 @@ TEST_F(MainWindowTest, OpenFromTheCommandLineOpensBesideAnOpenCaptureWithoutTheO
 {
     TempDir folder;
     addRecordedCapture(window, context, "Saved");
-    ASSERT_TRUE(window.SaveAll(QString::fromStdString((folder.path / "Saved").string())));
+    ASSERT_TRUE(test::saveAllAndWait(window, QString::fromStdString((folder.path / "Saved").string())));
     ui::CaptureWindow* open = addRecordedCapture(window, context, "Unsaved");
     ModalAnswerer answerer([](QWidget* modal) {
         if (auto* box = qobject_cast<QMessageBox*>(modal))
@@ -293,11 +298,17 @@ TEST_F(MainWindowTest, OpenFromTheCommandLineOpensBesideAnOpenCaptureWithoutTheO
             return false;
         }
     } counter(openingShown);
-    window.openingDialog()->installEventFilter(&counter);
+    window.projectCommands().openingDialog()->installEventFilter(&counter);
     dialogs.messages.clear();
 
-    ui::CaptureWindow* opened
-        = window.OpenParam(QString::fromStdString((folder.path / "Saved" / "Saved.xml").string()));
+    ui::CaptureWindow* opened = nullptr;
+    bool ended = false;
+    ASSERT_TRUE(window.startupCommands().openFromCommandLine(
+        QString::fromStdString((folder.path / "Saved" / "Saved.xml").string()), [&](ui::CaptureWindow* window) {
+            opened = window;
+            ended = true;
+        }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
 
     ASSERT_NE(opened, nullptr);
     EXPECT_NE(opened, open);
@@ -323,9 +334,9 @@ class CommandLineRefusalTest : public MainWindowTest, public testing::WithParamI
 TEST_P(CommandLineRefusalTest, IsShownAndPrintedToStandardError)
 {
     const RefusalCase& c = GetParam();
-    window.setStartupArguments(c.arguments);
+    window.startupCommands().setStartupArguments(c.arguments);
     testing::internal::CaptureStderr();
-    window.TimerParamTimer();
+    window.startupCommands().readStartupArguments();
     const std::string printed = testing::internal::GetCapturedStderr();
 
     if (c.onlyPrinted) {
@@ -401,7 +412,7 @@ TEST_F(MainWindowTest, TextFieldsKeepTheirEditingKeys)
 
 struct TileCase {
     const char* name;
-    void (ui::MainWindow::*command)();
+    void (ui::WindowArrangement::*command)();
     bool sideBySide;
 };
 
@@ -412,7 +423,7 @@ TEST_P(MainWindowTileTest, TwoWindowsShareTheArea)
     window.resize(1000, 700);
     QMdiSubWindow* a = addChild("capture");
     QMdiSubWindow* b = addChild("zoom");
-    (window.*GetParam().command)();
+    (window.windowArrangement().*GetParam().command)();
     const QRect area = window.mdiArea()->viewport()->rect();
     if (GetParam().sideBySide) {
         EXPECT_EQ(a->height(), area.height());
@@ -426,15 +437,15 @@ TEST_P(MainWindowTileTest, TwoWindowsShareTheArea)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tile, MainWindowTileTest,
-    testing::Values(TileCase { "Horizontally", &ui::MainWindow::Horizontally1Click, true },
-        TileCase { "Vertical", &ui::MainWindow::Vertical1Click, false }),
+    testing::Values(TileCase { "Horizontally", &ui::WindowArrangement::tileSideBySide, true },
+        TileCase { "Vertical", &ui::WindowArrangement::tileStacked, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, ArrangingNothingDoesNothing)
 {
-    window.Cascade1Click();
-    window.Horizontally1Click();
-    window.Minimiseall1Click();
+    window.windowArrangement().cascadeWindows();
+    window.windowArrangement().tileSideBySide();
+    window.windowArrangement().minimizeAllWindows();
     EXPECT_TRUE(window.mdiArea()->subWindowList().isEmpty());
 }
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -81,6 +82,16 @@ protected:
         for (size_t i = 0; i < 4; ++i)
             event.addChild(std::string(names[i]) + "=\"" + corners[i] + "\"");
         return event;
+    }
+
+    // Waits for the export the window runs in the background.
+    int exportTo(const fs::path& folder)
+    {
+        QSignalSpy exported(&window, &ui::StoryboardWindow::slidesExported);
+        window.exportSlidesTo(QString::fromStdString(folder.string()));
+        if (!exported.wait(10000))
+            return -1;
+        return exported.front().front().toInt();
     }
 
     void open()
@@ -274,7 +285,7 @@ TEST_F(StoryboardWindowTest, ExportWritesOneNumberedPictureASlide)
     capture.eventTree().child(1).child(1).setText("before=\"\"");
     open();
 
-    EXPECT_EQ(window.exportSlidesTo(QString::fromStdString(folder.string())), 3);
+    EXPECT_EQ(exportTo(folder), 3);
 
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(testing_support::fileText(folder / "notes.txt"), "mine");
@@ -299,7 +310,7 @@ TEST_F(StoryboardWindowTest, ExportThatCannotWriteNamesTheFile)
     testing_support::TempFolder temp;
     const fs::path missing = temp.path() / "gone";
     open();
-    EXPECT_EQ(window.exportSlidesTo(QString::fromStdString(missing.string())), 0);
+    EXPECT_EQ(exportTo(missing), 0);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_THAT(dialogs.messages[0], testing::HasSubstr("\"" + (missing / "slide_001.png").string() + "\""));
     EXPECT_FALSE(fs::exists(missing));
