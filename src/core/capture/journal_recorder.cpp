@@ -60,9 +60,9 @@ JournalRecorder::JournalRecorder(ProgramState& state, RecorderPlatform platform,
     , m_timerSave(platform.loop.createTimer())
 {
     m_timerDelay->setIntervalMs(10);
-    m_timerDelay->setCallback([this] { TimerDelayTimer(); });
+    m_timerDelay->setCallback([this] { takeDelayedShot(); });
     m_timerSystemTray->setIntervalMs(kTrayTimerMs);
-    m_timerSystemTray->setCallback([this] { TimerSystemTrayTimer(); });
+    m_timerSystemTray->setCallback([this] { restoreTrayImage(); });
     m_timerSave->setIntervalMs(kSaveTimerMs);
     m_timerSave->setCallback([this] {
         m_timerSave->stop();
@@ -395,7 +395,7 @@ void JournalRecorder::commitOutOfArea(const platform::HookRecord& record, const 
     m_state.iEventId = "event" + number;
 }
 
-void JournalRecorder::TimerDelayTimer()
+void JournalRecorder::takeDelayedShot()
 {
     ++m_state.SnapCounter;
     if (m_state.iCaptureScreen == 0 || (m_state.iCaptureScreen == 2 && m_state.EventFriendlyName != "MouseMove"))
@@ -406,7 +406,7 @@ void JournalRecorder::TimerDelayTimer()
         m_timerDelay->stop();
 }
 
-void JournalRecorder::TimerSystemTrayTimer()
+void JournalRecorder::restoreTrayImage()
 {
     if (m_host.selfCaptureRunning())
         m_tray.setImageList(TrayImageList::ImageListTrayIconSelf);

@@ -81,10 +81,10 @@ public:
     void StopTimer();
     // One input record of the desktop.
     void JournalProc(const platform::HookRecord& record);
-    void TimerDelayTimer();
+    void takeDelayedShot();
     // Delayed screenshots after an event recorded elsewhere (a joystick button).
     void restartDelayShots();
-    void TimerSystemTrayTimer();
+    void restoreTrayImage();
     // Tray stop: the tray menu item and a click on the tray icon.
     void stopGlobalHook();
     // Program exit during a recording: the hook and the confinement go, nothing else.
