@@ -57,7 +57,6 @@ int main(int argc, char** argv)
     platform::MonotonicClock clock;
     core::ProgramState state;
     core::ReportLog log;
-    core::BitmapList snaps;
     ui::AppContext context { state, *grabber, confiner, sound, dialogs, clock };
     ui::MainWindow window(context, *systemInfo);
     window.showMaximizedOnScreen();
@@ -68,6 +67,7 @@ int main(int argc, char** argv)
     auto* thumb = new ui::CaptureWindow(context);
     window.addCaptureWindow(thumb);
     core::Capture& capture = thumb->capture();
+    core::BitmapList& snaps = thumb->session().bitmapList();
     capture.LabelName = "Bench";
     state.RecordAreaRect = { 0, 0, 1920, 1080 };
     capture.appendSimulationLine(core::simulationHeaderLine("1", "Bench", state.RecordAreaRect, "", 1920, 1080));
@@ -141,7 +141,8 @@ int main(int argc, char** argv)
     std::printf("open_3000_snapshots_s: %.2f\n", openSeconds);
     std::printf("rss_after_open_mb: %.1f\n", mb(static_cast<double>(core::CurrentMemoryUsage())));
     std::printf("jpeg_mb: %.1f\n", mb(jpegBytes));
-    std::printf("snapshots_after_open: %zu\n", snaps.size());
+    ui::CaptureWindow* reopened = window.activeCaptureWindow();
+    std::printf("snapshots_after_open: %zu\n", reopened ? reopened->session().bitmapList().size() : size_t { 0 });
     std::filesystem::remove_all(folder);
     if (!saved || !opened) {
         std::fprintf(

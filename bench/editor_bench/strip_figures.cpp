@@ -79,7 +79,7 @@ void printStripFigures()
         core::PushBitmap(fake.snaps, entry < 3 ? "event1" : "event" + std::to_string(entry / 3 + 1),
             core::SnapImage::fromJpeg(pictures[static_cast<size_t>(entry) % pictures.size()]), "", 0, 0, 0, 0, 0, 0,
             255, 0, entry % 3 ? 1 : 0, "LeftButtonDown");
-    auto* window = new ui::CaptureWindow(fake.context);
+    auto* window = new ui::CaptureWindow(fake.context, std::move(fake.firstSession));
     core::TreeNode* first = core::AddEventsNode(window->capture(),
         { .id = "1",
             .time = "0",

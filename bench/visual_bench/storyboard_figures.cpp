@@ -64,7 +64,7 @@ std::vector<double> stepTimes(ui::StoryboardWindow& window, int pauseMs)
 void printStoryboardFigures()
 {
     test::FakeAppContext app;
-    core::CaptureSession session;
+    core::CaptureSession& session = *app.firstSession;
     core::Capture& capture = session.capture();
     capture.setSimulationLines({ "<simulation id=\"1\" name=\"Bench\" x=\"0\" y=\"0\" w=\"1920\" h=\"1080\" "
                                  "description=\"\" resw=\"1920\" resh=\"1080\">",
