@@ -87,14 +87,9 @@ int main(int argc, char** argv)
                 { .id = std::to_string(i / 3),
                     .time = std::to_string(i * 10),
                     .type = "LeftButtonDown",
-                    .description = " ",
                     .x = "10",
                     .y = "10",
-                    .key = "-1",
-                    .text = "0",
-                    .fail = "0",
-                    .immersive = "0",
-                    .valid = "1" });
+                    .key = "-1" });
         if (i % 100 == 0)
             snaps.encoder().waitUntilIdle(); // keep raw frames from piling up
     }

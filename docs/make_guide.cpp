@@ -164,14 +164,9 @@ int main(int argc, char** argv)
             { .id = std::to_string(number),
                 .time = std::to_string(800 * (number + 1)),
                 .type = step.kind,
-                .description = " ",
                 .x = step.x,
                 .y = step.y,
-                .key = step.key,
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+                .key = step.key });
         capture.appendActivityLine(step.activity);
         ++number;
     }

@@ -51,11 +51,7 @@ void printEventTreeFigures()
                 .description = "step " + number,
                 .x = std::to_string(100 + n),
                 .y = std::to_string(200 + n),
-                .key = "",
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+                .key = "" });
     }
     view->repaint();
     std::printf("event_tree_append_10000_ms: %.1f\n", elapsedMs(timer));

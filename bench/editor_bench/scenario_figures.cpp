@@ -64,13 +64,9 @@ void build(Workload& w)
             { .id = n,
                 .time = std::to_string(i * 40),
                 .type = kind,
-                .description = " ",
                 .x = key ? "" : "640",
                 .y = key ? "" : "480",
                 .key = key ? "97" : "",
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
                 .valid = i % 10 == 3 ? "0" : "1" });
         w.log += "<action id=\"event" + n + "\" type=\"mousePress\" time=\"" + std::to_string(i * 40)
             + "\" valid=\"1\" fail=\"0\" immersive=\"0\" text=\"0\" x=\"640\" y=\"480\" button=\"left\" />\r\n";

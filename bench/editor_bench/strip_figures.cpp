@@ -81,17 +81,7 @@ void printStripFigures()
             255, 0, entry % 3 ? 1 : 0, "LeftButtonDown");
     auto* window = new ui::CaptureWindow(fake.context, std::move(fake.firstSession));
     core::TreeNode* first = core::AddEventsNode(window->capture(),
-        { .id = "1",
-            .time = "0",
-            .type = "LeftButtonDown",
-            .description = "d",
-            .x = "1",
-            .y = "2",
-            .key = "",
-            .text = "0",
-            .fail = "0",
-            .immersive = "0",
-            .valid = "1" });
+        { .id = "1", .time = "0", .type = "LeftButtonDown", .description = "d", .x = "1", .y = "2", .key = "" });
     window->resize(1366, 768);
     window->showEditPage();
     window->show();

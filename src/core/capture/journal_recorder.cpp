@@ -341,14 +341,9 @@ void JournalRecorder::commitEvent(const platform::HookRecord& record, const Even
             { .id = number,
                 .time = decimal(mTime),
                 .type = texts.t,
-                .description = " ",
                 .x = texts.lastX,
                 .y = texts.lastY,
-                .key = ichar,
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+                .key = ichar });
     }
     m_state.PreviousX = record.paramL;
     m_state.PreviousY = record.paramH;
@@ -381,14 +376,9 @@ void JournalRecorder::commitOutOfArea(const platform::HookRecord& record, const 
             { .id = number,
                 .time = line.time,
                 .type = std::string(kind.name),
-                .description = " ",
                 .x = texts.lastX,
                 .y = texts.lastY,
-                .key = "-1",
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+                .key = "-1" });
     }
     m_state.PreviousX = record.paramL;
     m_state.PreviousY = record.paramH;

@@ -147,11 +147,7 @@ void JoystickCapturer::JoyButton(int ButtonOrder, bool down)
                 .type = m_state.EventFriendlyName,
                 .x = line.x,
                 .y = line.y,
-                .key = "-1",
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+                .key = "-1" });
         m_state.iEventId = "event" + number;
         if (takeShot)
             SelfTakeSnapShoot(m_state, m_platform.grabber, self.bitmapList, m_state.iEventId, m_state.IconNum, 0,
@@ -168,14 +164,9 @@ void JoystickCapturer::JoyButton(int ButtonOrder, bool down)
             { .id = number,
                 .time = line.time,
                 .type = m_state.EventFriendlyName,
-                .description = " ",
                 .x = line.x,
                 .y = line.y,
-                .key = "-1",
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+                .key = "-1" });
         m_state.iEventId = "event" + number;
         if (takeShot)
             TakeSnapShoot(m_state, m_platform.grabber, global->bitmapList, m_state.iEventId, m_state.IconNum, 0,

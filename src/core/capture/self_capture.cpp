@@ -114,30 +114,12 @@ void SelfCapturer::SelfApplicationEventsMessage(const SelfMessage& message)
             + key + " at time:" + time);
         stores.appendSimulationLine(head + "\" key=\"" + key + "\" before=\"\" after=\"\" />");
         SelfAddEventsNode(stores.eventTree(),
-            { .id = number,
-                .time = time,
-                .type = m_state.EventFriendlyName,
-                .x = x,
-                .y = y,
-                .key = key,
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+            { .id = number, .time = time, .type = m_state.EventFriendlyName, .x = x, .y = y, .key = key });
     } else {
         stores.appendActivityLine(std::string(kind->activityPrefix) + x + " and Y pos " + y + " at time:" + time);
         stores.appendSimulationLine(head + "\" x=\"" + x + "\" y=\"" + y + "\" before=\"\" after=\"\" />");
         SelfAddEventsNode(stores.eventTree(),
-            { .id = number,
-                .time = time,
-                .type = m_state.EventFriendlyName,
-                .x = x,
-                .y = y,
-                .key = "-1",
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+            { .id = number, .time = time, .type = m_state.EventFriendlyName, .x = x, .y = y, .key = "-1" });
         m_state.PreviousX = message.x;
         m_state.PreviousY = message.y;
     }

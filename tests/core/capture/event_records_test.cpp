@@ -104,18 +104,8 @@ TEST_P(EventKindLines, TableFactsAndLinesAreExact)
     // The icon the event node gets in the tree, not the table's field.
     Capture capture;
     const bool key = kind->source == EventSource::Keyboard;
-    const TreeNode* node = AddEventsNode(capture,
-        { .id = "1",
-            .time = "0",
-            .type = c.kind,
-            .description = " ",
-            .x = "1",
-            .y = "2",
-            .key = key ? "65" : "-1",
-            .text = "0",
-            .fail = "0",
-            .immersive = "0",
-            .valid = "1" });
+    const TreeNode* node = AddEventsNode(
+        capture, { .id = "1", .time = "0", .type = c.kind, .x = "1", .y = "2", .key = key ? "65" : "-1" });
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->imageIndex(), c.treeIcon);
     EXPECT_EQ(kind->snapshotIcon, c.snapshotIcon);
@@ -197,18 +187,7 @@ protected:
     TreeNode* add(const std::string& id, const std::string& type, const std::string& x, const std::string& y,
         const std::string& echar)
     {
-        return AddEventsNode(capture,
-            { .id = id,
-                .time = "1500",
-                .type = type,
-                .description = " ",
-                .x = x,
-                .y = y,
-                .key = echar,
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+        return AddEventsNode(capture, { .id = id, .time = "1500", .type = type, .x = x, .y = y, .key = echar });
     }
 
     Capture capture;
@@ -342,35 +321,16 @@ TEST_F(AddEventsNodeTest, EmptyArgumentsGetIconEight)
 TEST(SelfAddEventsNode, LeavesOutTheDescription)
 {
     TreeNode root;
-    TreeNode* node = SelfAddEventsNode(root,
-        { .id = "0",
-            .time = "12",
-            .type = "RightButtonDown",
-            .x = "3",
-            .y = "4",
-            .key = "-1",
-            .text = "0",
-            .fail = "0",
-            .immersive = "0",
-            .valid = "1" });
+    TreeNode* node = SelfAddEventsNode(
+        root, { .id = "0", .time = "12", .type = "RightButtonDown", .x = "3", .y = "4", .key = "-1" });
     ASSERT_NE(node, nullptr);
     ASSERT_EQ(node->childCount(), 16);
     EXPECT_EQ(node->imageIndex(), 2);
     EXPECT_EQ(node->child(2).text(), R"(type="RightButtonDown")");
     EXPECT_EQ(node->child(3).text(), R"(x="3")");
     EXPECT_EQ(node->child(15).text(), R"(valid="1")");
-    EXPECT_EQ(SelfAddEventsNode(root,
-                  { .id = "1",
-                      .time = "12",
-                      .type = "KeyDown",
-                      .x = "",
-                      .y = "",
-                      .key = "",
-                      .text = "0",
-                      .fail = "0",
-                      .immersive = "0",
-                      .valid = "1" }),
-        nullptr);
+    EXPECT_EQ(
+        SelfAddEventsNode(root, { .id = "1", .time = "12", .type = "KeyDown", .x = "", .y = "", .key = "" }), nullptr);
     EXPECT_EQ(root.childCount(), 1);
 }
 

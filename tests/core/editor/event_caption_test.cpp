@@ -30,18 +30,8 @@ TEST(EventCaption, ShowsNumberKindAndPositionOrCharacter)
     };
     for (const CaptionCase& c : cases) {
         Capture capture;
-        TreeNode* event = AddEventsNode(capture,
-            { .id = c.number,
-                .time = "0",
-                .type = c.kind,
-                .description = " ",
-                .x = c.x,
-                .y = c.y,
-                .key = c.key,
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+        TreeNode* event
+            = AddEventsNode(capture, { .id = c.number, .time = "0", .type = c.kind, .x = c.x, .y = c.y, .key = c.key });
         ASSERT_NE(event, nullptr);
         EXPECT_EQ(eventCaption(*event), c.caption);
         EXPECT_EQ(event->text(), "event");

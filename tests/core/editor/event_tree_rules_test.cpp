@@ -23,14 +23,10 @@ TreeNode& addEvent(Capture& capture, const std::string& kind, int number)
         { .id = std::to_string(number),
             .time = std::to_string(number * 100),
             .type = kind,
-            .description = " ",
             .x = "10",
             .y = "20",
             .key = key ? "65" : "",
-            .text = key ? "1" : "0",
-            .fail = "0",
-            .immersive = "0",
-            .valid = "1" });
+            .text = key ? "1" : "0" });
     return *node;
 }
 

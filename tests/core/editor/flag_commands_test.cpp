@@ -16,17 +16,7 @@ namespace {
 TreeNode& addEvent(Capture& capture, int number)
 {
     return *AddEventsNode(capture,
-        { .id = std::to_string(number),
-            .time = "0",
-            .type = "LeftButtonDown",
-            .description = " ",
-            .x = "10",
-            .y = "20",
-            .key = "",
-            .text = "0",
-            .fail = "0",
-            .immersive = "0",
-            .valid = "1" });
+        { .id = std::to_string(number), .time = "0", .type = "LeftButtonDown", .x = "10", .y = "20", .key = "" });
 }
 
 TreeNode& child(TreeNode& event, std::string_view prefix)

@@ -24,18 +24,7 @@ class NodeEdits : public testing::Test {
 protected:
     NodeEdits()
     {
-        AddEventsNode(capture,
-            { .id = "1",
-                .time = "10",
-                .type = "LeftButtonDown",
-                .description = " ",
-                .x = "5",
-                .y = "6",
-                .key = "-1",
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+        AddEventsNode(capture, { .id = "1", .time = "10", .type = "LeftButtonDown", .x = "5", .y = "6", .key = "-1" });
         capture.addListener(heard);
     }
     ~NodeEdits() override { capture.removeListener(heard); }

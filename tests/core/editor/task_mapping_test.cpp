@@ -60,14 +60,9 @@ protected:
                 { .id = std::to_string(n),
                     .time = std::to_string(n * 10),
                     .type = "LeftButtonDown",
-                    .description = " ",
                     .x = "5",
                     .y = "6",
-                    .key = "",
-                    .text = "0",
-                    .fail = "0",
-                    .immersive = "0",
-                    .valid = "1" }));
+                    .key = "" }));
         task = &model.addChild("task");
         task->addChild("id=\"t1\"");
     }
@@ -255,22 +250,9 @@ TEST(TaskTreeCaption, TasksByNameAndMappedEventsAsTheEventTreeShowsThem)
             .x = "",
             .y = "",
             .key = "97",
-            .text = "1",
-            .fail = "0",
-            .immersive = "0",
-            .valid = "1" });
-    TreeNode* click = AddEventsNode(capture,
-        { .id = "12",
-            .time = "90",
-            .type = "LeftButtonDown",
-            .description = " ",
-            .x = "500",
-            .y = "400",
-            .key = "",
-            .text = "0",
-            .fail = "0",
-            .immersive = "0",
-            .valid = "1" });
+            .text = "1" });
+    TreeNode* click = AddEventsNode(
+        capture, { .id = "12", .time = "90", .type = "LeftButtonDown", .x = "500", .y = "400", .key = "" });
     TreeNode root;
     TreeNode& named = root.addChild("task");
     named.addChild("id=\"t1\"");

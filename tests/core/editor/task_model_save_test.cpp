@@ -66,18 +66,7 @@ class TaskModelSave : public testing::Test {
 protected:
     TaskModelSave()
     {
-        AddEventsNode(capture,
-            { .id = "1",
-                .time = "10",
-                .type = "LeftButtonDown",
-                .description = " ",
-                .x = "5",
-                .y = "6",
-                .key = "",
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+        AddEventsNode(capture, { .id = "1", .time = "10", .type = "LeftButtonDown", .x = "5", .y = "6", .key = "" });
         AddEventsNode(capture,
             { .id = "2",
                 .time = "20",
@@ -86,9 +75,6 @@ protected:
                 .x = "",
                 .y = "",
                 .key = "97",
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
                 .valid = "0" });
         putFile(folder.path() / "shop.usi", kModel);
         loadTaskModel(capture.taskTree(), folder.path() / "shop.usi");
@@ -115,15 +101,7 @@ protected:
         applyTaskMapping(mapping, *task, capture.MemoHidden);
     }
 
-    TreeNode* taskWithId(const std::string& id)
-    {
-        TreeNode* task = nullptr;
-        capture.taskTree().forEachDescendant([&](const TreeNode& node, int) {
-            if (node.text() == "task" && node.firstChild() && node.firstChild()->text() == "id=\"" + id + "\"")
-                task = const_cast<TreeNode*>(&node);
-        });
-        return task;
-    }
+    TreeNode* taskWithId(const std::string& id) { return gestalo::testing_support::taskWithId(capture.taskTree(), id); }
 
     TaskModelSaveResult save()
     {

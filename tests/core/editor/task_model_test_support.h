@@ -32,6 +32,17 @@ inline std::unique_ptr<core::TreeNode> treeFrom(std::string_view indented)
     return core::parseTreeText(text, "test");
 }
 
+// The task node of a task-model tree whose first child is id="<id>"; null when none is.
+inline core::TreeNode* taskWithId(core::TreeNode& taskTree, const std::string& id)
+{
+    core::TreeNode* task = nullptr;
+    taskTree.forEachDescendant([&](const core::TreeNode& node, int) {
+        if (node.text() == "task" && node.firstChild() && node.firstChild()->text() == "id=\"" + id + "\"")
+            task = const_cast<core::TreeNode*>(&node);
+    });
+    return task;
+}
+
 inline core::TaskModelHeader testHeader()
 {
     core::TaskModelHeader header;

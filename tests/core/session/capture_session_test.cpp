@@ -5,6 +5,7 @@
 #include "core/capture/event_records.h"
 #include "core/editor/task_mapping.h"
 #include "core/editor/task_model_reader.h"
+#include "core/editor/task_model_test_support.h"
 #include "core/storage/project_reader.h"
 #include "core/storage/storage_test_support.h"
 
@@ -44,18 +45,7 @@ TEST_P(SessionModified, FollowsEditsSavesAndUndo)
 
 void recordOne(CaptureSession& s)
 {
-    AddEventsNode(s.capture(),
-        { .id = "0",
-            .time = "0",
-            .type = "LeftButtonDown",
-            .description = " ",
-            .x = "1",
-            .y = "2",
-            .key = "-1",
-            .text = "0",
-            .fail = "0",
-            .immersive = "0",
-            .valid = "1" });
+    AddEventsNode(s.capture(), { .id = "0", .time = "0", .type = "LeftButtonDown", .x = "1", .y = "2", .key = "-1" });
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, SessionModified,
@@ -180,18 +170,8 @@ protected:
         SmallCapture small;
         Capture& capture = session.capture();
         capture.setSimulationLines(small.capture.simulationLines());
-        AddEventsNode(capture,
-            { .id = "1",
-                .time = "120",
-                .type = "LeftButtonDown",
-                .description = " ",
-                .x = "12",
-                .y = "21",
-                .key = "-1",
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+        AddEventsNode(
+            capture, { .id = "1", .time = "120", .type = "LeftButtonDown", .x = "12", .y = "21", .key = "-1" });
         AddEventsNode(capture,
             { .id = "2",
                 .time = "300",
@@ -200,10 +180,7 @@ protected:
                 .x = "",
                 .y = "",
                 .key = "65",
-                .text = "1",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+                .text = "1" });
         for (const TSnap& snap : small.list)
             session.bitmapList().append(snap);
         session.reportLog().setLines({ "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<SimulationReport>",
@@ -234,12 +211,7 @@ protected:
 
     TreeNode* task(const std::string& id)
     {
-        TreeNode* found = nullptr;
-        session.capture().taskTree().forEachDescendant([&](const TreeNode& node, int) {
-            if (node.text() == "task" && node.firstChild() && node.firstChild()->text() == "id=\"" + id + "\"")
-                found = const_cast<TreeNode*>(&node);
-        });
-        return found;
+        return gestalo::testing_support::taskWithId(session.capture().taskTree(), id);
     }
 
     void mapEvent(int event, const std::string& taskId)

@@ -96,18 +96,8 @@ protected:
             const std::string n = std::to_string(i);
             capture.appendActivityLine("Left Mouse Down at X pos 1 and Y pos 2 at time:" + n);
             capture.appendSimulationLine("<task id=\"task" + n + "\" />");
-            core::AddEventsNode(capture,
-                { .id = n,
-                    .time = n,
-                    .type = "LeftButtonDown",
-                    .description = " ",
-                    .x = "1",
-                    .y = "2",
-                    .key = "-1",
-                    .text = "0",
-                    .fail = "0",
-                    .immersive = "0",
-                    .valid = "1" });
+            core::AddEventsNode(
+                capture, { .id = n, .time = n, .type = "LeftButtonDown", .x = "1", .y = "2", .key = "-1" });
         }
     }
     // A journal left by an earlier run with the given number of events.

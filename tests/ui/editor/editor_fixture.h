@@ -37,10 +37,7 @@ inline core::TreeNode* addEvent(core::Capture& capture, const std::string& kind,
             .x = std::to_string(100 + n),
             .y = std::to_string(200 + n),
             .key = key ? "65" : "",
-            .text = key ? "1" : "0",
-            .fail = "0",
-            .immersive = "0",
-            .valid = "1" });
+            .text = key ? "1" : "0" });
 }
 
 class EditorTest : public ::testing::Test, protected gestalo::test::FakeAppContext {

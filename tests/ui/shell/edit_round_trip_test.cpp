@@ -8,6 +8,7 @@
 #include "core/editor/flag_commands.h"
 #include "core/editor/task_mapping.h"
 #include "core/editor/task_model_reader.h"
+#include "core/editor/task_model_test_support.h"
 #include "core/session/capture_session.h"
 #include "core/storage/storage_test_support.h"
 #include "ui/editor/capture_window.h"
@@ -20,10 +21,9 @@
 #include "ui/editor/zoom_window.h"
 #include "ui/modal_answerer.h"
 #include "ui/project_save_wait.h"
-#include "ui/shell/project_commands.h"
-#include "ui/project_save_wait.h"
 #include "ui/saved_project_window.h"
 #include "ui/shell/main_window.h"
+#include "ui/shell/project_commands.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -81,18 +81,8 @@ public:
     void prepare(core::Capture& capture)
     {
         capture.clearEventTree();
-        core::AddEventsNode(capture,
-            { .id = "1",
-                .time = "120",
-                .type = "LeftButtonDown",
-                .description = " ",
-                .x = "12",
-                .y = "21",
-                .key = "-1",
-                .text = "0",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+        core::AddEventsNode(
+            capture, { .id = "1", .time = "120", .type = "LeftButtonDown", .x = "12", .y = "21", .key = "-1" });
         core::AddEventsNode(capture,
             { .id = "2",
                 .time = "300",
@@ -101,10 +91,7 @@ public:
                 .x = "",
                 .y = "",
                 .key = "65",
-                .text = "1",
-                .fail = "0",
-                .immersive = "0",
-                .valid = "1" });
+                .text = "1" });
         capture.setSimulationLines({ capture.simulationLines().front(),
             "<task id=\"task1\" time=\"120\" event=\"LeftButtonDown\" x=\"12\" y=\"21\" before=\"\" after=\"\" />",
             "<task id=\"task2\" time=\"300\" event=\"KeyDown\" key=\"65\" before=\"\" after=\"\" />",
@@ -145,12 +132,7 @@ public:
 
     core::TreeNode* task(const std::string& id)
     {
-        core::TreeNode* found = nullptr;
-        opened().capture().taskTree().forEachDescendant([&](const core::TreeNode& node, int) {
-            if (node.text() == "task" && node.firstChild() && node.firstChild()->text() == "id=\"" + id + "\"")
-                found = const_cast<core::TreeNode*>(&node);
-        });
-        return found;
+        return gestalo::testing_support::taskWithId(opened().capture().taskTree(), id);
     }
 
     void setText(int eventIndex, const std::string& name, const std::string& value)

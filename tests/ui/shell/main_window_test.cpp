@@ -535,18 +535,7 @@ TEST_F(MainWindowTest, AStoppedRecoveryJournalIsSaidInTheStatusPanel)
     ASSERT_TRUE(offer.recordingStarted(session).isEmpty());
     const fs::path journal = offer.currentJournal();
     fs::remove_all(journal);
-    core::AddEventsNode(capture,
-        { .id = "0",
-            .time = "0",
-            .type = "LeftButtonDown",
-            .description = " ",
-            .x = "1",
-            .y = "2",
-            .key = "-1",
-            .text = "0",
-            .fail = "0",
-            .immersive = "0",
-            .valid = "1" });
+    core::AddEventsNode(capture, { .id = "0", .time = "0", .type = "LeftButtonDown", .x = "1", .y = "2", .key = "-1" });
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.statusPanelText().isEmpty(); }, 10000));
     EXPECT_EQ(window.statusPanelText(),
@@ -575,17 +564,7 @@ TEST_F(MainWindowTest, DragEnableToggledByButtonAndMenuAndReleasedByShowingAnEve
 {
     auto* capture = new ui::CaptureWindow(context);
     core::TreeNode* event = core::AddEventsNode(capture->capture(),
-        { .id = "1",
-            .time = "0",
-            .type = "LeftButtonDown",
-            .description = "d",
-            .x = "1",
-            .y = "2",
-            .key = "",
-            .text = "0",
-            .fail = "0",
-            .immersive = "0",
-            .valid = "1" });
+        { .id = "1", .time = "0", .type = "LeftButtonDown", .description = "d", .x = "1", .y = "2", .key = "" });
     window.addCaptureWindow(capture);
     capture->showEditPage();
     QAction* button = window.action("ToolButtonDragEnable");
