@@ -68,12 +68,12 @@ CaptureAreaForm::CaptureAreaForm(AppContext& context, std::function<void()> star
     , m_startTimer(std::move(startTimer))
     , m_recordedSession(std::move(recordedSession))
 {
-    FormCreate();
+    createControls();
 }
 
 CaptureAreaForm::~CaptureAreaForm() = default;
 
-void CaptureAreaForm::FormCreate()
+void CaptureAreaForm::createControls()
 {
     setObjectName("FormCapture");
     setWindowTitle("Select capture area...");
@@ -280,7 +280,7 @@ void CaptureAreaForm::applyCountdownStep(const core::CountdownStep& step)
     }
 }
 
-void CaptureAreaForm::FormShow()
+void CaptureAreaForm::prepareShown()
 {
     setResolutionCaption("Resolution: " + sizeCaption(areaRect().size()), kCaptionPointSize);
     setWindowOpacity(kAlpha / 255.0);
@@ -291,7 +291,7 @@ void CaptureAreaForm::FormShow()
     ShowTitlebar(this, false);
 }
 
-void CaptureAreaForm::FormResize()
+void CaptureAreaForm::followResize()
 {
     placeChildren();
     setResolutionCaption(sizeCaption(areaRect().size()), kCaptionPointSize);
@@ -302,13 +302,13 @@ void CaptureAreaForm::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // A restore from minimized is spontaneous and is not a new showing.
     if (!event->spontaneous())
-        FormShow();
+        prepareShown();
 }
 
 void CaptureAreaForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    FormResize();
+    followResize();
 }
 
 void CaptureAreaForm::placeChildren()

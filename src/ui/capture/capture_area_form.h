@@ -75,11 +75,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate();
+    void createControls();
     // What "Abort" does, short of closing the form.
     void abandon();
-    void FormShow();
-    void FormResize();
+    void prepareShown();
+    void followResize();
     void placeChildren();
     void setResolutionCaption(const QString& caption, int pointSize);
     void applyCountdownStep(const core::CountdownStep& step);

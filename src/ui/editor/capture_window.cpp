@@ -241,10 +241,10 @@ void CaptureWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!event->spontaneous())
-        FormShow();
+        takeShownHeight();
 }
 
-void CaptureWindow::FormShow()
+void CaptureWindow::takeShownHeight()
 {
     // Inside the document area the sub-window is what has a height.
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
@@ -253,7 +253,7 @@ void CaptureWindow::FormShow()
     m_afterImageStrip->followShowAllToTheEnd();
 }
 
-void CaptureWindow::FormActivate()
+void CaptureWindow::announceActive()
 {
     emit statusPanelTextRequested(m_metadataPanel->nameText());
     m_activityPane->showChartTitle();
@@ -265,11 +265,11 @@ void CaptureWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FormClose();
+    releaseCapture();
     event->accept();
 }
 
-void CaptureWindow::FormClose()
+void CaptureWindow::releaseCapture()
 {
     m_session->bitmapList().clear();
     capture().taskTree().clearChildren();

@@ -100,7 +100,7 @@ public:
     void setCloseGuard(std::function<bool(CaptureWindow&)> guard) { m_closeGuard = std::move(guard); }
 
     // Routines other parts of the program call on the active capture window.
-    void FormActivate();
+    void announceActive();
     // Selects and shows one node: the fields of an event node, then its images.
     void RefreshTreeViewNode(core::TreeNode* TVNode);
     // Recomputes the icons of the whole event tree.
@@ -142,8 +142,8 @@ private:
     QWidget* createInfoPage();
     QWidget* createEditPage();
 
-    void FormShow();
-    void FormClose();
+    void takeShownHeight();
+    void releaseCapture();
     void onEditPageShown();
     void onEditPageHidden();
     void onFocusChanged(QWidget* old, QWidget* now);

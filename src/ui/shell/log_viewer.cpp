@@ -79,13 +79,13 @@ void LogViewer::openViewer(core::CaptureSession* session)
         return;
     }
     follow(session);
-    FormShow();
+    showCurrentLog();
     show();
     raise();
     activateWindow();
 }
 
-void LogViewer::FormShow()
+void LogViewer::showCurrentLog()
 {
     if (!m_session)
         return;

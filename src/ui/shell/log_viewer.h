@@ -34,7 +34,7 @@ public:
     // log is empty, saying so when there is none). Takes the log's change
     // notification until another session is shown or this one is forgotten.
     void openViewer(core::CaptureSession* session);
-    void FormShow();
+    void showCurrentLog();
     // The session goes away.
     void forgetSession(const core::CaptureSession& session);
     // "Close": hides the window; the log stays.

@@ -253,7 +253,7 @@ QMdiSubWindow* MainWindow::addCaptureWindow(CaptureWindow* window)
     connect(window, &CaptureWindow::statusPanelTextRequested, this,
         [this](const QString& text) { setStatusPanelText(text); });
     // The status bar follows whichever capture becomes active.
-    connect(sub, &QMdiSubWindow::aboutToActivate, window, &CaptureWindow::FormActivate);
+    connect(sub, &QMdiSubWindow::aboutToActivate, window, &CaptureWindow::announceActive);
     connect(&window->editorContext(), &EditorContext::zoomRequested, this,
         [this, window](int imageNumber) { m_hotAreas->ZoomImage(*window, imageNumber); });
     connect(

@@ -348,10 +348,10 @@ void SettingsWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // Not when the window manager merely restores it.
     if (!event->spontaneous())
-        FormShow();
+        showCurrentSettings();
 }
 
-void SettingsWindow::FormShow()
+void SettingsWindow::showCurrentSettings()
 {
     UpDateSettings();
     emit joystickCaptureChanged(m_state.iCaptureJoyStick == 1);

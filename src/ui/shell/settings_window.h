@@ -80,7 +80,7 @@ public:
     QPushButton* saveButton() const { return m_saveButton; }
     QPushButton* closeButton() const { return m_closeButton; }
 
-    void FormShow();
+    void showCurrentSettings();
     // "Save settings".
     void onSaveClicked();
     // "Close": the changes stay in force, unsaved.

@@ -207,7 +207,7 @@ TEST_F(CaptureWindowTest, LabelsActivityAndPreviewFollowTheCapture)
     EXPECT_FALSE(window->findChild<QLabel*>("ImageThumbnail")->pixmap().isNull());
 
     QSignalSpy status(window.data(), &CaptureWindow::statusPanelTextRequested);
-    window->FormActivate();
+    window->announceActive();
     ASSERT_EQ(status.count(), 1);
     EXPECT_EQ(status.at(0).at(0).toString(), "Checkout flow");
 }
