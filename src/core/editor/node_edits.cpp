@@ -9,19 +9,6 @@
 
 namespace gestalo::core {
 
-namespace {
-
-// The value of a name="value" text with the given name.
-std::optional<std::string> valueNamed(const std::string& text, std::string_view name)
-{
-    if (text.size() < name.size() + 3 || text.compare(0, name.size(), name) != 0 || text[name.size()] != '='
-        || text[name.size() + 1] != '"' || text.back() != '"')
-        return std::nullopt;
-    return text.substr(name.size() + 2, text.size() - name.size() - 3);
-}
-
-} // namespace
-
 void applyNodeTexts(Capture& capture, const std::vector<NodeTextEdit>& edits, EventIcons icons)
 {
     std::vector<TreeNode*> changed;
@@ -65,8 +52,8 @@ std::array<std::optional<std::string>, 4> hotAreaValues(const std::vector<NodeTe
     std::array<std::optional<std::string>, 4> values;
     for (const NodeTextChange& change : changes)
         for (size_t corner = 0; corner < values.size(); ++corner)
-            if (std::optional<std::string> value = valueNamed(change.newText, kNames[corner]))
-                values[corner] = std::move(value);
+            if (change.newText.starts_with(std::string(kNames[corner]) + "="))
+                values[corner] = std::string(attributeChildValue(change.newText));
     return values;
 }
 

@@ -4,6 +4,8 @@
 // writer test uses.
 
 #include "core/base/tree_text.h"
+#include "core/capture/capture.h"
+#include "core/capture/event_records.h"
 #include "core/editor/task_model_save.h"
 
 #include <pugixml.hpp>
@@ -30,6 +32,16 @@ inline std::unique_ptr<core::TreeNode> treeFrom(std::string_view indented)
         text += indented[i];
     }
     return core::parseTreeText(text, "test");
+}
+
+// Whole events for the two task lines of a small recorded document: a left
+// press at (12, 21) at 120 ms and the key 65 typed at 300 ms.
+inline void addRecordedPair(core::Capture& capture)
+{
+    core::AddEventsNode(
+        capture, { .id = "1", .time = "120", .type = "LeftButtonDown", .x = "12", .y = "21", .key = "-1" });
+    core::AddEventsNode(
+        capture, { .id = "2", .time = "300", .type = "KeyDown", .description = "typed", .key = "65", .text = "1" });
 }
 
 // The task node of a task-model tree whose first child is id="<id>"; null when none is.

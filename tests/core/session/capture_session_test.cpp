@@ -170,17 +170,7 @@ protected:
         SmallCapture small;
         Capture& capture = session.capture();
         capture.setSimulationLines(small.capture.simulationLines());
-        AddEventsNode(
-            capture, { .id = "1", .time = "120", .type = "LeftButtonDown", .x = "12", .y = "21", .key = "-1" });
-        AddEventsNode(capture,
-            { .id = "2",
-                .time = "300",
-                .type = "KeyDown",
-                .description = "typed",
-                .x = "",
-                .y = "",
-                .key = "65",
-                .text = "1" });
+        gestalo::testing_support::addRecordedPair(capture);
         for (const TSnap& snap : small.list)
             session.bitmapList().append(snap);
         session.reportLog().setLines({ "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<SimulationReport>",

@@ -81,17 +81,7 @@ public:
     void prepare(core::Capture& capture)
     {
         capture.clearEventTree();
-        core::AddEventsNode(
-            capture, { .id = "1", .time = "120", .type = "LeftButtonDown", .x = "12", .y = "21", .key = "-1" });
-        core::AddEventsNode(capture,
-            { .id = "2",
-                .time = "300",
-                .type = "KeyDown",
-                .description = "typed",
-                .x = "",
-                .y = "",
-                .key = "65",
-                .text = "1" });
+        gestalo::testing_support::addRecordedPair(capture);
         capture.setSimulationLines({ capture.simulationLines().front(),
             "<task id=\"task1\" time=\"120\" event=\"LeftButtonDown\" x=\"12\" y=\"21\" before=\"\" after=\"\" />",
             "<task id=\"task2\" time=\"300\" event=\"KeyDown\" key=\"65\" before=\"\" after=\"\" />",
